@@ -1,0 +1,140 @@
+// faults.cpp - texts of the fault family; nothing here throws.
+#include "common/faults.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "common/text.h"
+
+namespace faults {
+
+const std::u16string& noMessageText() {
+    static const std::u16string marker = u"No error message is available.";
+    return marker;
+}
+
+const std::string& noMessageNarrowText() {
+    static const std::string marker = "No error message is available.";
+    return marker;
+}
+
+std::string ErrorMessage::toString() const {
+    try {
+        const auto narrow = text::toNarrow(m_fault->text());
+        return narrow ? text::joinLines(*narrow) : noMessageNarrowText();
+    } catch (...) {
+        return noMessageNarrowText();
+    }
+}
+
+const char* Fault::what() const noexcept {
+    return narrowText().c_str();
+}
+
+const std::string& Fault::narrowText() const noexcept {
+    if (!m_narrowText.empty()) {
+        return m_narrowText;
+    }
+    try {
+        // text() is virtual, so a system fault's looked-up message is converted as well.
+        const std::u16string& wide = text();
+        if (&wide == &noMessageText() || wide.empty()) {
+            return noMessageNarrowText();
+        }
+        auto narrow = text::toNarrow(wide);
+        if (!narrow) {
+            return noMessageNarrowText();
+        }
+        m_narrowText = std::move(*narrow);
+        return m_narrowText;
+    } catch (...) {
+        return noMessageNarrowText();
+    }
+}
+
+const std::u16string& Fault::text() const noexcept {
+    if (!m_text.empty()) {
+        return m_text;
+    }
+    if (m_narrowText.empty()) {
+        return noMessageText();
+    }
+    try {
+        auto wide = text::toWide(m_narrowText);
+        if (!wide) {
+            return noMessageText();
+        }
+        m_text = std::move(*wide);
+        return m_text;
+    } catch (...) {
+        return noMessageText();
+    }
+}
+
+W32Fault W32Fault::lastError() {
+    return fromSystemError(errno);
+}
+
+const std::u16string& W32Fault::text() const noexcept {
+    if (!m_text.empty() || !m_narrowText.empty()) {
+        return Fault::text();
+    }
+    return systemText();
+}
+
+const std::u16string& W32Fault::systemText() const noexcept {
+    if (!m_lookedUp) {
+        m_lookedUp = true;
+        try {
+            const FaultCode code = storedCode();
+            const int error = static_cast<int>(code & 0xFFFF);
+            // Only wrapped system errors have a system text; strerrorname_np() tells a known
+            // errno from one that strerror would call "Unknown error".
+            if (((code >> 16) & 0x1FFF) == kSystemFacility && strerrorname_np(error) != nullptr) {
+                char buffer[256];
+                const char* message = strerror_r(error, buffer, sizeof buffer);
+                if (auto wide = text::toWide(message)) {
+                    m_text = std::move(*wide);
+                    m_hasSystemText = !m_text.empty();
+                }
+            }
+        } catch (...) {
+            m_hasSystemText = false;
+        }
+    }
+    return m_hasSystemText ? m_text : noMessageText();
+}
+
+const std::u16string& COMFault::text() const noexcept {
+    if (!m_text.empty() || !m_narrowText.empty() || m_description.empty()) {
+        return W32Fault::text();
+    }
+    try {
+        const std::string joined =
+            m_source.empty() ? m_description : m_source + " : " + m_description;
+        auto wide = text::toWide(joined);
+        if (!wide || wide->empty()) {
+            return noMessageText();
+        }
+        m_text = std::move(*wide);
+        return m_text;
+    } catch (...) {
+        return noMessageText();
+    }
+}
+
+std::string faultText(const IFaultBase& fault) {
+    if (&fault.text() != &noMessageText()) {
+        return fault.errorMessage().toString();
+    }
+    FaultCode code = fault.code();
+    if (((code >> 16) & 0x1FFF) == kSystemFacility) {
+        code &= 0xFFFF;
+    }
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "0x%08x", code);
+    return hex;
+}
+
+}  // namespace faults

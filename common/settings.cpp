@@ -1,0 +1,97 @@
+// settings.cpp - typed values and the reading rules of the settings store.
+#include "common/settings.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "common/text.h"
+
+namespace settings {
+
+Value Value::string(std::string_view text) {
+    return Value{static_cast<std::uint32_t>(ValueType::String),
+                 std::vector<std::uint8_t>(text.begin(), text.end())};
+}
+
+Value Value::dword(std::uint32_t number) {
+    return Value{static_cast<std::uint32_t>(ValueType::Dword),
+                 {static_cast<std::uint8_t>(number), static_cast<std::uint8_t>(number >> 8),
+                  static_cast<std::uint8_t>(number >> 16), static_cast<std::uint8_t>(number >> 24)}};
+}
+
+Value Value::binary(std::vector<std::uint8_t> bytes) {
+    return Value{static_cast<std::uint32_t>(ValueType::Binary), std::move(bytes)};
+}
+
+std::optional<std::uint32_t> readDword(const Reader& reader, Hive hive, std::string_view key,
+                                       std::string_view name) {
+    const auto value = reader.read(hive, key, name);
+    if (!value || value->type != static_cast<std::uint32_t>(ValueType::Dword) ||
+        value->data.size() != 4) {
+        return std::nullopt;
+    }
+    const auto& d = value->data;
+    return static_cast<std::uint32_t>(d[0]) | static_cast<std::uint32_t>(d[1]) << 8 |
+           static_cast<std::uint32_t>(d[2]) << 16 | static_cast<std::uint32_t>(d[3]) << 24;
+}
+
+std::optional<std::string> readString(const Reader& reader, Hive hive, std::string_view key,
+                                      std::string_view name, std::size_t bufferBytes,
+                                      TypeRule rule) {
+    const auto value = reader.read(hive, key, name);
+    if (!value) {
+        return std::nullopt;
+    }
+    if (rule == TypeRule::MustBeString && value->type != static_cast<std::uint32_t>(ValueType::String)) {
+        return std::nullopt;
+    }
+    std::string result(value->data.begin(), value->data.end());
+    result.resize(std::min(result.size(), result.find('\0')));
+    if ((text::utf16Length(result) + 1) * 2 > bufferBytes) {
+        return std::nullopt;
+    }
+    return result;
+}
+
+namespace {
+
+bool equalsAscii(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::toupper(static_cast<unsigned char>(x)) ==
+               std::toupper(static_cast<unsigned char>(y));
+    });
+}
+
+std::optional<Hive> parseHive(std::string_view name) {
+    if (equalsAscii(name, "HKLM") || equalsAscii(name, "HKEY_LOCAL_MACHINE")) {
+        return Hive::LocalMachine;
+    }
+    if (equalsAscii(name, "HKCU") || equalsAscii(name, "HKEY_CURRENT_USER")) {
+        return Hive::CurrentUser;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<KeyPath> parseKeyPath(std::string_view text) {
+    const auto separator = text.find('\\');
+    const auto hive = parseHive(text.substr(0, separator));
+    if (!hive) {
+        return std::nullopt;
+    }
+    std::string key;
+    if (separator != std::string_view::npos) {
+        key = text.substr(separator + 1);
+        while (!key.empty() && key.back() == '\\') {
+            key.pop_back();
+        }
+    }
+    return KeyPath{*hive, std::move(key)};
+}
+
+std::string_view hiveName(Hive hive) {
+    return hive == Hive::LocalMachine ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER";
+}
+
+}  // namespace settings

@@ -1,0 +1,66 @@
+// text.cpp - UTF-8 and UTF-16 conversions through ICU.
+#include "common/text.h"
+
+#include <unicode/ustring.h>
+#include <unicode/utf8.h>
+
+namespace text {
+
+std::optional<std::u16string> toWide(std::string_view utf8) {
+    if (utf8.empty()) {
+        return std::u16string();
+    }
+    std::u16string wide(utf8.size(), u'\0');  // UTF-16 never needs more units than UTF-8 bytes
+    int32_t length = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    u_strFromUTF8(wide.data(), static_cast<int32_t>(wide.size()), &length, utf8.data(),
+                  static_cast<int32_t>(utf8.size()), &status);
+    if (U_FAILURE(status)) {
+        return std::nullopt;
+    }
+    wide.resize(static_cast<std::size_t>(length));
+    return wide;
+}
+
+std::optional<std::string> toNarrow(std::u16string_view utf16) {
+    if (utf16.empty()) {
+        return std::string();
+    }
+    std::string narrow(utf16.size() * 3, '\0');  // each unit needs at most three bytes
+    int32_t length = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    u_strToUTF8(narrow.data(), static_cast<int32_t>(narrow.size()), &length, utf16.data(),
+                static_cast<int32_t>(utf16.size()), &status);
+    if (U_FAILURE(status)) {
+        return std::nullopt;
+    }
+    narrow.resize(static_cast<std::size_t>(length));
+    return narrow;
+}
+
+std::size_t utf16Length(std::string_view utf8) {
+    std::size_t units = 0;
+    int32_t i = 0;
+    const auto length = static_cast<int32_t>(utf8.size());
+    while (i < length) {
+        UChar32 c = 0;
+        U8_NEXT(utf8.data(), i, length, c);
+        units += (c > 0xFFFF) ? 2 : 1;
+    }
+    return units;
+}
+
+std::string joinLines(std::string_view text) {
+    std::string joined;
+    joined.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            continue;  // the "\n" that follows makes the one space
+        }
+        joined += (c == '\n') ? ' ' : c;
+    }
+    return joined;
+}
+
+}  // namespace text

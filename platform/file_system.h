@@ -1,0 +1,40 @@
+// file_system.h - the file operations of the task store and the document writers.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// Replaces the file at path with bytes so that a reader, a crash or a full disk sees either the
+// old file or the new one, never a mix: a temporary file in the same folder (named ".~bravik-*",
+// which no task-file pattern matches) is written, flushed to disk, renamed over path, and the
+// folder is flushed. Throws W32Fault with the failing call's error.
+void replaceFile(const std::string& path, std::string_view bytes);
+
+// Renames from to to, failing with W32Fault (EEXIST) instead of replacing an existing file.
+void renameNoReplace(const std::string& from, const std::string& to);
+
+// Removes a file. Throws W32Fault with the system error (ENOENT included; callers decide).
+void removeFile(const std::string& path);
+
+// Creates one folder (not its parents). Throws W32Fault (EEXIST included; callers decide).
+void createFolder(const std::string& path);
+
+// 0 when path names an existing file system object, else the errno of the failed query.
+int queryAttributes(const std::string& path);
+
+struct FolderEntry {
+    std::string name;
+    bool isDirectory = false;
+};
+
+// The entries of a folder, in the order the file system returns them, without "." and "..".
+// Throws W32Fault when the folder cannot be listed.
+std::vector<FolderEntry> listFolder(const std::string& path);
+
+// The whole content of a file. Throws W32Fault.
+std::string readFile(const std::string& path);
+
+}  // namespace platform

@@ -1,0 +1,166 @@
+// special_folders.cpp - XDG base and user directories.
+#include "platform/special_folders.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+
+#include "common/faults.h"
+
+namespace platform {
+namespace {
+
+std::string environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+std::string homeFolder() {
+    std::string home = environment("HOME");
+    if (home.empty()) {
+        if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir) {
+            home = entry->pw_dir;
+        }
+    }
+    return home;
+}
+
+// An XDG base variable must hold an absolute path; anything else is ignored (XDG Base Directory
+// Specification, "Environment variables").
+std::string baseFolder(const char* variable, const char* fallbackBelowHome) {
+    const std::string value = environment(variable);
+    if (!value.empty() && value.front() == '/') {
+        return value;
+    }
+    const std::string home = homeFolder();
+    return home.empty() ? std::string() : home + "/" + fallbackBelowHome;
+}
+
+// Creates the folder and its missing parents. Failures are left to whoever uses the folder.
+void createFolders(const std::string& path, mode_t mode) {
+    for (std::size_t slash = path.find('/', 1); ; slash = path.find('/', slash + 1)) {
+        const std::string prefix = path.substr(0, slash);
+        if (mkdir(prefix.c_str(), mode) != 0 && errno != EEXIST) {
+            return;
+        }
+        if (slash == std::string::npos) {
+            return;
+        }
+    }
+}
+
+std::string created(std::string path, Create create) {
+    if (create == Create::IfMissing && !path.empty()) {
+        createFolders(path, 0755);
+    }
+    return path;
+}
+
+// One entry of user-dirs.dirs: XDG_NAME_DIR="$HOME/Folder" or an absolute path. Empty when the
+// file or the entry is missing.
+std::string userDirectory(const std::string& entryName) {
+    std::ifstream file(baseFolder("XDG_CONFIG_HOME", ".config") + "/user-dirs.dirs");
+    std::string line;
+    std::string result;
+    while (std::getline(file, line)) {
+        const auto start = line.find_first_not_of(" \t");
+        if (start == std::string::npos || line[start] == '#' ||
+            line.compare(start, entryName.size() + 1, entryName + "=") != 0) {
+            continue;
+        }
+        std::string value = line.substr(start + entryName.size() + 1);
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+            value = value.substr(1, value.size() - 2);
+        }
+        if (value.rfind("$HOME", 0) == 0) {
+            value = homeFolder() + value.substr(5);
+        }
+        result = value;  // a later entry overrides an earlier one, as the shell would read it
+    }
+    while (result.size() > 1 && result.back() == '/') {
+        result.pop_back();
+    }
+    return result;
+}
+
+}  // namespace
+
+std::string applicationDataFolder(Create create) {
+    return created(baseFolder("XDG_DATA_HOME", ".local/share"), create);
+}
+
+std::string configFolder(Create create) {
+    return created(baseFolder("XDG_CONFIG_HOME", ".config"), create);
+}
+
+std::string documentsFolder(Create create) {
+    std::string folder = userDirectory("XDG_DOCUMENTS_DIR");
+    if (folder.empty()) {
+        const std::string home = homeFolder();
+        folder = home.empty() ? std::string() : home + "/Documents";
+    }
+    return created(std::move(folder), create);
+}
+
+std::string templatesFolder(Create create) {
+    std::string folder = userDirectory("XDG_TEMPLATES_DIR");
+    std::string home = homeFolder();
+    while (home.size() > 1 && home.back() == '/') {
+        home.pop_back();
+    }
+    if (folder == home) {
+        folder.clear();
+    }
+    return created(std::move(folder), create);
+}
+
+std::string temporaryFolder() {
+    std::string folder = environment("TMPDIR");
+    if (folder.empty() || folder.front() != '/') {
+        folder = "/tmp";
+    }
+    while (folder.size() > 1 && folder.back() == '/') {
+        folder.pop_back();
+    }
+    return folder;
+}
+
+std::string runtimeFolder() {
+    const std::string base = environment("XDG_RUNTIME_DIR");
+    const std::string folder = (!base.empty() && base.front() == '/')
+                                   ? base + "/bravik"
+                                   : "/tmp/bravik-" + std::to_string(getuid());
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        throw faults::W32Fault::lastError();
+    }
+    // The fallback sits in the shared /tmp, where another user could have made it first: locks
+    // and sockets go only into a folder that is ours alone.
+    struct stat status {};
+    if (lstat(folder.c_str(), &status) != 0) {
+        throw faults::W32Fault::lastError();
+    }
+    if (!S_ISDIR(status.st_mode) || status.st_uid != getuid() || (status.st_mode & 077) != 0) {
+        throw faults::W32Fault::fromSystemError(EACCES);
+    }
+    return folder;
+}
+
+std::string systemSoundsFolder() {
+    return "/usr/share/sounds";
+}
+
+std::string modulePath() {
+    char buffer[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (length < 0) {
+        throw faults::W32Fault::lastError();
+    }
+    return std::string(buffer, static_cast<std::size_t>(length));
+}
+
+}  // namespace platform

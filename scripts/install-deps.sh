@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# install-deps.sh - installs every Debian package that Bravik's build, programs and tests need.
+# Safe to run again; works as root without a terminal, and through sudo otherwise.
+set -euo pipefail
+
+packages=(
+    build-essential cmake ninja-build pkg-config git
+    libsqlite3-dev sqlite3 libicu-dev libpugixml-dev libboost-date-time-dev
+    qt6-base-dev qt6-multimedia-dev libasound2-dev
+    libgtest-dev libgmock-dev libbenchmark-dev
+    sound-theme-freedesktop xdg-utils
+)
+
+missing=()
+for package in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$package")
+    fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=()
+if [ "$(id -u)" -ne 0 ]; then
+    sudo=(sudo)
+    command -v sudo >/dev/null || { echo "install-deps: run as root or install sudo" >&2; exit 1; }
+fi
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -q
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}" </dev/null

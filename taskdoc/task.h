@@ -1,0 +1,53 @@
+// task.h - a task in memory: the program to start, its command line and its schedules.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class Schedule;
+
+class Task {
+public:
+    // A task document or schedule field that cannot be read. Deliberately outside the faults
+    // family: it carries only its code.
+    //   0 inside the field parsers only, replaced by the field's code before it leaves them
+    //   1 no "task" root element      2 "appname" and "cmd" both empty
+    //   4 years  5 months  6 days  7 daysOfWeek  8 hours  9 minutes (not a string, or no parse)
+    class InvalidFormatException {
+    public:
+        explicit InvalidFormatException(int code) : m_code(code) {}
+        int code() const { return m_code; }
+
+    private:
+        int m_code;
+    };
+
+    enum FormatError : int {
+        kFieldSyntax = 0,
+        kNoTaskElement = 1,
+        kNoProgram = 2,
+        kBadYears = 4,
+        kBadMonths = 5,
+        kBadDays = 6,
+        kBadDaysOfWeek = 7,
+        kBadHours = 8,
+        kBadMinutes = 9,
+    };
+
+    using Schedules = std::vector<std::shared_ptr<Schedule>>;
+
+    Task(std::string appName, std::string commandLine, Schedules schedules)
+        : m_appName(std::move(appName)),
+          m_commandLine(std::move(commandLine)),
+          m_schedules(std::move(schedules)) {}
+
+    const std::string& appName() const { return m_appName; }
+    const std::string& commandLine() const { return m_commandLine; }
+    const Schedules& schedules() const { return m_schedules; }
+
+private:
+    std::string m_appName;
+    std::string m_commandLine;
+    Schedules m_schedules;
+};
