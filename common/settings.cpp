@@ -14,9 +14,10 @@ Value Value::string(std::string_view text) {
 }
 
 Value Value::dword(std::uint32_t number) {
-    return Value{static_cast<std::uint32_t>(ValueType::Dword),
-                 {static_cast<std::uint8_t>(number), static_cast<std::uint8_t>(number >> 8),
-                  static_cast<std::uint8_t>(number >> 16), static_cast<std::uint8_t>(number >> 24)}};
+    return Value{
+        static_cast<std::uint32_t>(ValueType::Dword),
+        {static_cast<std::uint8_t>(number), static_cast<std::uint8_t>(number >> 8),
+         static_cast<std::uint8_t>(number >> 16), static_cast<std::uint8_t>(number >> 24)}};
 }
 
 Value Value::binary(std::vector<std::uint8_t> bytes) {
@@ -42,14 +43,17 @@ std::optional<std::string> readString(const Reader& reader, Hive hive, std::stri
     if (!value) {
         return std::nullopt;
     }
-    if (rule == TypeRule::MustBeString && value->type != static_cast<std::uint32_t>(ValueType::String)) {
+    if (rule == TypeRule::MustBeString &&
+        value->type != static_cast<std::uint32_t>(ValueType::String)) {
         return std::nullopt;
     }
     std::string result(value->data.begin(), value->data.end());
-    result.resize(std::min(result.size(), result.find('\0')));
+    // The whole stored value must fit the buffer, even when a NUL ends the text early: a reader
+    // with a fixed buffer cannot take a longer value at all.
     if ((text::utf16Length(result) + 1) * 2 > bufferBytes) {
         return std::nullopt;
     }
+    result.resize(std::min(result.size(), result.find('\0')));
     return result;
 }
 

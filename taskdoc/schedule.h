@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "taskdoc/task.h"
@@ -25,6 +26,7 @@ public:
     // Inserts a range, absorbing every stored range it overlaps.
     void add(YearRange range);
 
+    // Whether year is listed. An empty list lists no year; callers treat it as every year.
     bool contains(unsigned year) const;
     // The first listed year at or after year; nothing when no range reaches it.
     std::optional<unsigned> firstAtOrAfter(unsigned year) const;

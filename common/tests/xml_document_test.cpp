@@ -1,1 +1,300 @@
-// placeholder: being written
+// xml_document_test.cpp - loading, selecting, editing and writing XML documents.
+#include "common/xml_document.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "testsupport/temp_home.h"
+
+using namespace xml;
+
+namespace {
+
+const char* const kTaskText = R"(<?xml version="1.0"?>
+<task appname="/usr/bin/true" cmd="">
+  <schedules>
+    <schedule id="1"/>
+    <schedule id="2"><schedule id="nested"/></schedule>
+    <schedule id="3"/>
+  </schedules>
+  <reminder volume="50">
+    <message>Wake up</message>
+  </reminder>
+  <format state="unselected" id="u"/>
+  <format state="selected" id="s"/>
+</task>
+)";
+
+std::vector<std::string> ids(const std::vector<XmlElement>& elements) {
+    std::vector<std::string> result;
+    for (const auto& element : elements) {
+        result.push_back(element.attribute("id"));
+    }
+    return result;
+}
+
+std::vector<std::string> childNames(const XmlElement& parent) {
+    std::vector<std::string> names;
+    for (const pugi::xml_node& child : parent.node().children()) {
+        names.push_back(child.name());
+    }
+    return names;
+}
+
+}  // namespace
+
+TEST(XmlDocumentTest, FileThatCannotBeReadRaisesTheSystemError) {
+    testsupport::TempHome home;
+    home.write("folder/inside.txt", "x");
+    const struct {
+        const char* name;
+        std::string path;
+        faults::FaultCode code;
+    } kCases[] = {
+        {"missing file", home.file("missing.task"), 0x80070002},
+        {"missing folder", home.file("nowhere/a.task"), 0x80070002},
+        {"a folder", home.file("folder"), faults::codeFromSystemError(EISDIR)},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        try {
+            XmlDocument::load(c.path);
+            ADD_FAILURE() << "no fault";
+        } catch (const faults::W32Fault& fault) {
+            EXPECT_EQ(fault.code(), c.code);
+        }
+    }
+}
+
+TEST(XmlDocumentTest, MalformedDocumentRaisesTheParserReasonAndPosition) {
+    testsupport::TempHome home;
+    const struct {
+        const char* name;
+        const char* content;
+        const char* position;
+    } kCases[] = {
+        {"mismatched end tag", "<?xml version=\"1.0\"?>\n<task>\n  <schedules></task>", "line 3"},
+        {"bad attribute", "<task appname=x/>", "line 1"},
+        {"unclosed root", "<task>\n<schedules/>\n", "line 2"},
+        {"empty file", "", nullptr},
+        {"text only", "just words", nullptr},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        home.write("bad.task", c.content);
+        try {
+            XmlDocument::load(home.file("bad.task"));
+            ADD_FAILURE() << "no fault";
+        } catch (const faults::W32Fault&) {
+            ADD_FAILURE() << "a parse failure is not a system error";
+        } catch (const faults::FaultEx& fault) {
+            EXPECT_GT(fault.code(), kXmlParseFailureBase);
+            EXPECT_LT(fault.code(), kXmlParseFailureBase + 0x100);
+            const std::string text = faults::faultText(fault);
+            EXPECT_FALSE(text.empty());
+            EXPECT_NE(text.rfind("0x", 0), 0u) << "the reason text is missing: " << text;
+            if (c.position) {
+                EXPECT_NE(text.find(c.position), std::string::npos) << text;
+            }
+        }
+    }
+}
+
+TEST(XmlDocumentTest, SelectsSingleElementsAndNodeListsInDocumentOrder) {
+    const XmlDocument document = XmlDocument::parse(kTaskText);
+
+    const auto task = document.selectSingleElement("./task");
+    ASSERT_TRUE(task);
+    EXPECT_EQ(task->name(), "task");
+    EXPECT_EQ(document.documentElement(), task);
+
+    const auto reminder = document.selectSingleElement("./task/reminder");
+    ASSERT_TRUE(reminder);
+    const auto message = reminder->selectSingleElement("message");
+    ASSERT_TRUE(message);
+    EXPECT_EQ(message->text(), "Wake up");
+
+    // Only the children of "schedules", not the nested one, and in document order.
+    EXPECT_EQ(ids(task->selectElements("schedules/schedule")),
+              (std::vector<std::string>{"1", "2", "3"}));
+    EXPECT_EQ(task->selectSingleElement("format[@state='selected']")->attribute("id"), "s");
+
+    EXPECT_FALSE(document.selectSingleElement("./schedules"));
+    EXPECT_FALSE(task->selectSingleElement("background"));
+    EXPECT_TRUE(reminder->selectElements("schedules/schedule").empty());
+}
+
+TEST(XmlDocumentTest, InvalidExpressionOrNonElementResultRaisesComponentFault) {
+    const XmlDocument document = XmlDocument::parse(kTaskText);
+    const XmlElement task = *document.documentElement();
+    const struct {
+        const char* name;
+        const char* xpath;
+    } kCases[] = {
+        {"syntax error", "scheme/color[@name='x'"},
+        {"not a node set", "1 + 1"},
+        {"an attribute", "@appname"},
+        {"a text node", "reminder/message/text()"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        try {
+            task.selectSingleElement(c.xpath);
+            ADD_FAILURE() << "no fault";
+        } catch (const faults::COMFault& fault) {
+            EXPECT_EQ(fault.code(), kXmlFailure);
+            EXPECT_EQ(fault.source(), "XML");
+            EXPECT_FALSE(fault.description().empty());
+        }
+        EXPECT_THROW(task.selectElements(c.xpath), faults::COMFault);
+    }
+}
+
+TEST(XmlDocumentTest, ColourLookupTakesTheNameAsData) {
+    const XmlDocument document = XmlDocument::parse(R"(<home>
+  <scheme>
+    <color name="plain" value="1"/>
+    <color name="it's" value="2"/>
+    <color name='say "hi"' value="3"/>
+  </scheme>
+</home>)");
+    const XmlElement home = *document.documentElement();
+    const struct {
+        const char* name;
+        const char* value;  // nullptr: no element
+    } kCases[] = {
+        {"plain", "1"},
+        {"it's", "2"},
+        {"say \"hi\"", "3"},
+        // Pasted into a quoted XPath literal, this name would match every colour.
+        {"x' or @name!='x", nullptr},
+        {"", nullptr},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const auto color = home.selectElementByAttribute("scheme/color", "name", c.name);
+        if (c.value) {
+            ASSERT_TRUE(color);
+            EXPECT_EQ(color->attribute("value"), c.value);
+        } else {
+            EXPECT_FALSE(color);
+        }
+    }
+}
+
+TEST(XmlDocumentTest, AttributeConversions) {
+    const struct {
+        const char* text;  // nullptr: the attribute is absent
+        std::optional<std::uint32_t> number;
+        std::optional<bool> boolean;
+    } kCases[] = {
+        {"5", 5u, true},
+        {" 7 ", 7u, true},
+        {"0", 0u, false},
+        {"4294967295", 4294967295u, true},
+        {"4294967296", std::nullopt, true},
+        {"true", std::nullopt, true},
+        {"TRUE", std::nullopt, true},
+        {" False ", std::nullopt, false},
+        {"-1", std::nullopt, true},
+        {"abc", std::nullopt, std::nullopt},
+        {"5x", std::nullopt, std::nullopt},
+        {"", std::nullopt, std::nullopt},
+        {"  ", std::nullopt, std::nullopt},
+        {nullptr, std::nullopt, std::nullopt},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.text ? std::string("\"") + c.text + "\"" : "absent");
+        XmlDocument document = XmlDocument::create();
+        XmlElement element = document.appendDocumentElement("reminder");
+        if (c.text) {
+            element.setAttribute("volume", c.text);
+        }
+        EXPECT_EQ(element.attributeAsUInt32("volume"), c.number);
+        EXPECT_EQ(element.attributeAsBool("volume"), c.boolean);
+    }
+}
+
+TEST(XmlDocumentTest, AttributesReadSetAndRemove) {
+    XmlDocument document = XmlDocument::create();
+    XmlElement task = document.appendDocumentElement("task");
+    EXPECT_EQ(task.attribute("cmd"), "");
+    EXPECT_FALSE(task.findAttribute("cmd"));
+
+    task.setAttribute("cmd", "");
+    EXPECT_TRUE(task.hasAttribute("cmd"));
+    EXPECT_EQ(task.findAttribute("cmd"), "");
+
+    task.setAttribute("cmd", "say \"<a & b>\"");
+    EXPECT_EQ(XmlDocument::parse(document.serialize()).documentElement()->attribute("cmd"),
+              "say \"<a & b>\"");
+
+    task.removeAttribute("cmd");
+    task.removeAttribute("cmd");
+    EXPECT_FALSE(task.hasAttribute("cmd"));
+}
+
+TEST(XmlDocumentTest, TextIsTheTextOfAllDescendants) {
+    XmlDocument document =
+        XmlDocument::parse("<message>one <b>two</b><![CDATA[ <three> ]]><!-- no --></message>");
+    XmlElement message = *document.documentElement();
+    EXPECT_EQ(message.text(), "one two <three> ");
+
+    message.setText("only");
+    EXPECT_EQ(message.text(), "only");
+    EXPECT_EQ(childNames(message).size(), 1u);
+    message.setText("");
+    EXPECT_TRUE(childNames(message).empty());
+}
+
+TEST(XmlDocumentTest, ReplaceChildKeepsThePosition) {
+    XmlDocument document = XmlDocument::parse("<task><a/><schedules old=\"1\"/><c/></task>");
+    XmlElement task = *document.documentElement();
+    const XmlElement old = *task.selectSingleElement("schedules");
+
+    XmlElement fresh = task.appendElement("schedules");
+    fresh.appendElement("schedule").setAttribute("minutes", "0");
+    task.replaceChild(fresh, old);
+
+    EXPECT_EQ(childNames(task), (std::vector<std::string>{"a", "schedules", "c"}));
+    const auto schedules = task.selectSingleElement("schedules");
+    EXPECT_FALSE(schedules->hasAttribute("old"));
+    EXPECT_EQ(schedules->selectSingleElement("schedule")->attribute("minutes"), "0");
+
+    task.removeChild(*task.selectSingleElement("a"));
+    EXPECT_EQ(childNames(task), (std::vector<std::string>{"schedules", "c"}));
+    EXPECT_THROW(task.removeChild(XmlElement(document.pugiDocument().document_element())),
+                 faults::COMFault);
+}
+
+TEST(XmlDocumentTest, SerializesWithTheVersionDeclarationAndRoundTrips) {
+    XmlDocument created = XmlDocument::create();
+    XmlElement task = created.appendDocumentElement("task");
+    task.setAttribute("appname", "/usr/bin/gr\xC3\xBC\xC3\x9F");
+    task.appendElement("reminder").appendElement("message").appendText("Good morning");
+    EXPECT_THROW(created.appendDocumentElement("second"), faults::COMFault);
+
+    const std::string text = created.serialize();
+    EXPECT_EQ(text.rfind("<?xml version=\"1.0\"?>\n<task", 0), 0u) << text;
+    EXPECT_NE(text.find("<message>Good morning</message>"), std::string::npos) << text;
+    EXPECT_EQ(XmlDocument::parse(text).serialize(), text);
+
+    // A document read from another encoding is written as UTF-8, so its declaration must not
+    // keep claiming the old one; one without a declaration gets it.
+    const struct {
+        const char* name;
+        std::string content;
+        const char* written;
+    } kCases[] = {
+        {"latin-1 declaration", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>caf\xE9</a>",
+         "<?xml version=\"1.0\"?>\n<a>caf\xC3\xA9</a>\n"},
+        {"no declaration", "<a>x</a>", "<?xml version=\"1.0\"?>\n<a>x</a>\n"},
+        {"standalone kept", "<?xml version=\"1.0\" standalone=\"yes\"?><a/>",
+         "<?xml version=\"1.0\" standalone=\"yes\"?>\n<a />\n"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(XmlDocument::parse(c.content).serialize(), c.written);
+    }
+}

@@ -1,1 +1,257 @@
-// placeholder: being written
+// file_system.cpp - file operations on Linux: atomic replacement, renames that never overwrite.
+#include "platform/file_system.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+#include "common/faults.h"
+
+namespace platform {
+namespace {
+
+[[noreturn]] void throwSystemError(int err) {
+    throw faults::W32Fault::fromSystemError(err);
+}
+
+// Owns a file descriptor; close() reports the error that a plain destructor would swallow.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : m_fd(fd) {}
+    ~FileDescriptor() {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+    int get() const { return m_fd; }
+
+    // close(2): the descriptor is released even when close fails, so it is never closed twice.
+    // A failure here can be the first report of a failed write (NFS, quota).
+    int close() {
+        const int result = ::close(m_fd);
+        m_fd = -1;
+        return result == 0 ? 0 : errno;
+    }
+
+private:
+    int m_fd;
+};
+
+class Directory {
+public:
+    explicit Directory(DIR* dir) : m_dir(dir) {}
+    ~Directory() {
+        if (m_dir) {
+            closedir(m_dir);
+        }
+    }
+    Directory(const Directory&) = delete;
+    Directory& operator=(const Directory&) = delete;
+
+    DIR* get() const { return m_dir; }
+
+private:
+    DIR* m_dir;
+};
+
+std::string folderOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The process's umask without changing it: umask(2) can only be read by setting it, which would
+// race with files created meanwhile by other threads. /proc/self/status has it since Linux 4.7.
+mode_t currentUmask() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("Umask:", 0) == 0) {
+            return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8)) & 0777;
+        }
+    }
+    return 022;
+}
+
+// The mode the new file gets: the replaced file's mode, or what a newly created document gets.
+mode_t targetMode(const std::string& path) {
+    struct stat status {};
+    if (stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
+        return status.st_mode & 07777;
+    }
+    return 0644 & ~currentUmask();
+}
+
+// 0 or the errno of the first failed write.
+int writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return 0;
+}
+
+// Flushes a folder's entries, so that a rename in it survives a power loss.
+int syncFolder(const std::string& folder) {
+    FileDescriptor fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() < 0) {
+        return errno;
+    }
+    // fsync(2): EINVAL means the file system does not support synchronizing a directory; there
+    // is nothing more to be done then.
+    if (fsync(fd.get()) != 0 && errno != EINVAL) {
+        return errno;
+    }
+    return fd.close();
+}
+
+bool isDirectoryEntry(int folderFd, const dirent& entry) {
+    if (entry.d_type == DT_DIR) {
+        return true;
+    }
+    if (entry.d_type != DT_UNKNOWN && entry.d_type != DT_LNK) {
+        return false;
+    }
+    // Some file systems do not fill d_type; a link counts as what it points to, so a linked
+    // task file is listed and a link to a folder is not. A dangling link is not a folder.
+    struct stat status {};
+    return fstatat(folderFd, entry.d_name, &status, 0) == 0 && S_ISDIR(status.st_mode);
+}
+
+}  // namespace
+
+void replaceFile(const std::string& path, std::string_view bytes) {
+    const std::string folder = folderOf(path);
+    std::string temporary = folder + "/.~bravik-XXXXXX";
+    FileDescriptor fd(mkostemp(temporary.data(), O_CLOEXEC));
+    if (fd.get() < 0) {
+        throwSystemError(errno);
+    }
+    const auto fail = [&temporary](int err) {
+        unlink(temporary.c_str());
+        throwSystemError(err);
+    };
+    // mkstemp(3) creates the file with mode 0600.
+    if (fchmod(fd.get(), targetMode(path)) != 0) {
+        fail(errno);
+    }
+    if (const int err = writeAll(fd.get(), bytes)) {
+        fail(err);
+    }
+    if (fsync(fd.get()) != 0) {
+        fail(errno);
+    }
+    if (const int err = fd.close()) {
+        fail(err);
+    }
+    if (rename(temporary.c_str(), path.c_str()) != 0) {
+        fail(errno);
+    }
+    if (const int err = syncFolder(folder)) {
+        throwSystemError(err);
+    }
+}
+
+void renameNoReplace(const std::string& from, const std::string& to) {
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return;
+    }
+    // renameat2(2): EINVAL when the file system does not support the flag (and ENOSYS before
+    // Linux 3.15). link(2) never replaces an existing name either (EEXIST).
+    if (errno != EINVAL && errno != ENOSYS) {
+        throwSystemError(errno);
+    }
+    if (link(from.c_str(), to.c_str()) != 0) {
+        throwSystemError(errno);
+    }
+    if (unlink(from.c_str()) != 0) {
+        const int err = errno;
+        unlink(to.c_str());
+        throwSystemError(err);
+    }
+}
+
+void removeFile(const std::string& path) {
+    if (unlink(path.c_str()) != 0) {
+        throwSystemError(errno);
+    }
+}
+
+void createFolder(const std::string& path) {
+    if (mkdir(path.c_str(), 0777) != 0) {
+        throwSystemError(errno);
+    }
+}
+
+int queryAttributes(const std::string& path) {
+    // lstat: a link, even a dangling one, occupies its name, and a rename onto it is refused.
+    struct stat status {};
+    return lstat(path.c_str(), &status) == 0 ? 0 : errno;
+}
+
+std::vector<FolderEntry> listFolder(const std::string& path) {
+    Directory dir(opendir(path.c_str()));
+    if (!dir.get()) {
+        throwSystemError(errno);
+    }
+    std::vector<FolderEntry> entries;
+    for (;;) {
+        // readdir(3): only errno tells the end of the folder from a failure.
+        errno = 0;
+        const dirent* entry = readdir(dir.get());
+        if (!entry) {
+            if (errno != 0) {
+                throwSystemError(errno);
+            }
+            break;
+        }
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..") {
+            continue;
+        }
+        entries.push_back({std::string(name), isDirectoryEntry(dirfd(dir.get()), *entry)});
+    }
+    return entries;
+}
+
+std::string readFile(const std::string& path) {
+    FileDescriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) {
+        throwSystemError(errno);
+    }
+    std::string content;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t count = ::read(fd.get(), buffer, sizeof buffer);
+        if (count < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throwSystemError(errno);
+        }
+        if (count == 0) {
+            break;
+        }
+        content.append(buffer, static_cast<std::size_t>(count));
+    }
+    return content;
+}
+
+}  // namespace platform

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdlib>
 #include <fstream>
+#include <string_view>
 
 #include "common/faults.h"
 
@@ -43,7 +44,7 @@ std::string baseFolder(const char* variable, const char* fallbackBelowHome) {
 
 // Creates the folder and its missing parents. Failures are left to whoever uses the folder.
 void createFolders(const std::string& path, mode_t mode) {
-    for (std::size_t slash = path.find('/', 1); ; slash = path.find('/', slash + 1)) {
+    for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
         const std::string prefix = path.substr(0, slash);
         if (mkdir(prefix.c_str(), mode) != 0 && errno != EEXIST) {
             return;
@@ -61,26 +62,59 @@ std::string created(std::string path, Create create) {
     return path;
 }
 
-// One entry of user-dirs.dirs: XDG_NAME_DIR="$HOME/Folder" or an absolute path. Empty when the
-// file or the entry is missing.
-std::string userDirectory(const std::string& entryName) {
-    std::ifstream file(baseFolder("XDG_CONFIG_HOME", ".config") + "/user-dirs.dirs");
+// One entry of user-dirs.dirs, in the only forms xdg-user-dirs writes and reads:
+// XDG_NAME_DIR="$HOME/Folder" or XDG_NAME_DIR="/absolute/path", blanks allowed around "=", and
+// inside the quotes a backslash taking the next character as it is ("\"" is a quote). Anything
+// after the closing quote is ignored. Empty when the file or the entry is missing, or the entry
+// has another form (a relative path, for example).
+std::string userDirectory(std::string_view entryName) {
+    const std::string config = baseFolder("XDG_CONFIG_HOME", ".config");
+    if (config.empty()) {
+        return {};
+    }
+    std::ifstream file(config + "/user-dirs.dirs");
+    const auto skipBlanks = [](std::string_view& text) {
+        while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
+            text.remove_prefix(1);
+        }
+    };
     std::string line;
     std::string result;
     while (std::getline(file, line)) {
-        const auto start = line.find_first_not_of(" \t");
-        if (start == std::string::npos || line[start] == '#' ||
-            line.compare(start, entryName.size() + 1, entryName + "=") != 0) {
+        std::string_view rest = line;
+        skipBlanks(rest);
+        if (!rest.starts_with(entryName)) {
             continue;
         }
-        std::string value = line.substr(start + entryName.size() + 1);
-        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
-            value = value.substr(1, value.size() - 2);
+        rest.remove_prefix(entryName.size());
+        skipBlanks(rest);
+        if (!rest.starts_with('=')) {
+            continue;
         }
-        if (value.rfind("$HOME", 0) == 0) {
-            value = homeFolder() + value.substr(5);
+        rest.remove_prefix(1);
+        skipBlanks(rest);
+        if (!rest.starts_with('"')) {
+            continue;
         }
-        result = value;  // a later entry overrides an earlier one, as the shell would read it
+        rest.remove_prefix(1);
+        std::string value;
+        if (rest.starts_with("$HOME/") || rest.starts_with("$HOME\"")) {
+            value = homeFolder();
+            if (value.empty()) {
+                continue;
+            }
+            rest.remove_prefix(5);
+        } else if (!rest.starts_with('/')) {
+            continue;
+        }
+        while (!rest.empty() && rest.front() != '"') {
+            if (rest.front() == '\\' && rest.size() > 1) {
+                rest.remove_prefix(1);
+            }
+            value += rest.front();
+            rest.remove_prefix(1);
+        }
+        result = std::move(value);  // a later entry overrides an earlier one, as a shell reads it
     }
     while (result.size() > 1 && result.back() == '/') {
         result.pop_back();

@@ -1,1 +1,183 @@
-// placeholder: being written
+// file_system_test.cpp - atomic replacement, refusing renames, listing and reading files.
+#include "platform/file_system.h"
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "common/faults.h"
+#include "testsupport/temp_home.h"
+
+namespace platform {
+namespace {
+
+using faults::codeFromSystemError;
+
+// The code of the W32Fault that f throws; 0 when it throws none.
+template <typename F>
+faults::FaultCode faultOf(F&& f) {
+    try {
+        f();
+    } catch (const faults::W32Fault& fault) {
+        return fault.code();
+    }
+    return 0;
+}
+
+std::string contentOf(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream out;
+    out << file.rdbuf();
+    return out.str();
+}
+
+std::vector<std::string> namesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+mode_t modeOf(const std::string& path) {
+    struct stat status {};
+    EXPECT_EQ(stat(path.c_str(), &status), 0) << path;
+    return status.st_mode & 07777;
+}
+
+class FileSystemTest : public ::testing::Test {
+protected:
+    std::string folder() const { return m_home.file("files"); }
+    std::string file(const std::string& name) const { return folder() + "/" + name; }
+    void SetUp() override { std::filesystem::create_directories(folder()); }
+
+    testsupport::TempHome m_home;
+};
+
+TEST_F(FileSystemTest, ReplaceFileCreatesAndReplacesWithoutLeavingTemporaries) {
+    const std::string path = file("A.task");
+    replaceFile(path, "first");
+    EXPECT_EQ(contentOf(path), "first");
+    const mode_t mask = umask(022);
+    umask(mask);
+    EXPECT_EQ(modeOf(path), 0644 & ~mask);
+
+    // A replaced file keeps its mode: the temporary file would otherwise impose 0600.
+    chmod(path.c_str(), 0640);
+    const std::string binary("x\0y\n", 4);
+    replaceFile(path, binary);
+    EXPECT_EQ(contentOf(path), binary);
+    EXPECT_EQ(modeOf(path), 0640u);
+
+    replaceFile(path, "");
+    EXPECT_EQ(contentOf(path), "");
+    EXPECT_EQ(namesIn(folder()), std::vector<std::string>{"A.task"});
+}
+
+TEST_F(FileSystemTest, ReplaceFileFailureLeavesTheOldFileAndNoTemporary) {
+    std::filesystem::create_directories(file("dir.task"));
+    EXPECT_EQ(faultOf([&] { replaceFile(file("dir.task"), "x"); }), codeFromSystemError(EISDIR));
+    EXPECT_EQ(faultOf([&] { replaceFile(file("missing/A.task"), "x"); }),
+              codeFromSystemError(ENOENT));
+    EXPECT_EQ(namesIn(folder()), std::vector<std::string>{"dir.task"});
+}
+
+// A file-size limit makes write(2) fail with EFBIG part way through, as a full disk fails with
+// ENOSPC; it binds root as well, which a read-only folder would not.
+TEST_F(FileSystemTest, ReplaceFileThatCannotBeWrittenInFullKeepsTheOldContent) {
+    const std::string path = file("A.task");
+    replaceFile(path, "old content");
+
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit previousLimit{};
+    getrlimit(RLIMIT_FSIZE, &previousLimit);
+    rlimit limit = previousLimit;
+    limit.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const auto code = faultOf([&] { replaceFile(path, std::string(100000, 'n')); });
+    setrlimit(RLIMIT_FSIZE, &previousLimit);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_EQ(code, codeFromSystemError(EFBIG));
+    EXPECT_EQ(contentOf(path), "old content");
+    EXPECT_EQ(namesIn(folder()), std::vector<std::string>{"A.task"});
+}
+
+TEST_F(FileSystemTest, RenameNoReplaceRefusesAnExistingTarget) {
+    replaceFile(file("C.task"), "enabled");
+    replaceFile(file("C.task.disabled"), "disabled");
+    EXPECT_EQ(faultOf([&] { renameNoReplace(file("C.task"), file("C.task.disabled")); }),
+              codeFromSystemError(EEXIST));
+    EXPECT_EQ(contentOf(file("C.task")), "enabled");
+    EXPECT_EQ(contentOf(file("C.task.disabled")), "disabled");
+
+    EXPECT_EQ(faultOf([&] { renameNoReplace(file("C.task"), file("D.task")); }), 0u);
+    EXPECT_EQ(contentOf(file("D.task")), "enabled");
+    EXPECT_EQ(faultOf([&] { renameNoReplace(file("C.task"), file("E.task")); }),
+              codeFromSystemError(ENOENT));
+}
+
+TEST_F(FileSystemTest, SimpleOperationsReportTheSystemError) {
+    replaceFile(file("f"), "x");
+    symlink("nowhere", file("dangling").c_str());
+
+    EXPECT_EQ(queryAttributes(file("f")), 0);
+    EXPECT_EQ(queryAttributes(file("dangling")), 0);
+    EXPECT_EQ(queryAttributes(file("none")), ENOENT);
+    EXPECT_EQ(queryAttributes(file("f/x")), ENOTDIR);
+
+    EXPECT_EQ(faultOf([&] { createFolder(file("sub")); }), 0u);
+    EXPECT_EQ(faultOf([&] { createFolder(file("sub")); }), codeFromSystemError(EEXIST));
+    EXPECT_EQ(faultOf([&] { createFolder(file("a/b")); }), codeFromSystemError(ENOENT));
+
+    EXPECT_EQ(faultOf([&] { removeFile(file("f")); }), 0u);
+    EXPECT_EQ(faultOf([&] { removeFile(file("f")); }), codeFromSystemError(ENOENT));
+    EXPECT_EQ(faultOf([&] { removeFile(file("sub")); }), codeFromSystemError(EISDIR));
+
+    EXPECT_EQ(faultOf([&] { readFile(file("none")); }), codeFromSystemError(ENOENT));
+    EXPECT_EQ(faultOf([&] { readFile(file("sub")); }), codeFromSystemError(EISDIR));
+    EXPECT_EQ(faultOf([&] { listFolder(file("none")); }), codeFromSystemError(ENOENT));
+}
+
+TEST_F(FileSystemTest, ListFolderTellsFoldersFromFiles) {
+    replaceFile(file("a.task"), "x");
+    std::filesystem::create_directories(file("y.task"));
+    symlink("y.task", file("link-to-folder").c_str());
+    symlink("a.task", file("link-to-file").c_str());
+    symlink("nowhere", file("dangling").c_str());
+
+    auto entries = listFolder(folder());
+    std::sort(entries.begin(), entries.end(),
+              [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+    const std::vector<std::pair<std::string, bool>> expected = {
+        {"a.task", false},        {"dangling", false}, {"link-to-file", false},
+        {"link-to-folder", true}, {"y.task", true},
+    };
+    ASSERT_EQ(entries.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(expected[i].first);
+        EXPECT_EQ(entries[i].name, expected[i].first);
+        EXPECT_EQ(entries[i].isDirectory, expected[i].second);
+    }
+}
+
+TEST_F(FileSystemTest, ReadFileReturnsEveryByte) {
+    std::string big(200000, '\0');
+    for (std::size_t i = 0; i < big.size(); ++i) {
+        big[i] = static_cast<char>(i * 7);
+    }
+    replaceFile(file("big"), big);
+    EXPECT_EQ(readFile(file("big")), big);
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,1 +1,449 @@
-// placeholder: being written
+// task_store_test.cpp - task file names, the tasks folder and the file operations on tasks.
+#include "taskdoc/task_store.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "common/faults.h"
+#include "common/resource_module.h"
+#include "common/settings.h"
+#include "platform/file_system.h"
+#include "platform/settings_store.h"
+#include "resources/bravikmc_resources.h"
+#include "taskdoc/task_document.h"
+#include "testsupport/temp_home.h"
+
+namespace {
+
+using faults::codeFromSystemError;
+
+constexpr unsigned kAlarmNameFormat = 270;  // "Alarm %1!i!"
+constexpr unsigned kTaskNameFormat = 271;   // "Task %1!i!"
+constexpr unsigned kBadTaskName = 273;      // "A task name can't contain '/'."
+constexpr unsigned kTemplates = 255;        // "Templates"
+
+// Only the tasks-folder value, as the settings store would return it.
+class FakeSettings : public settings::Reader {
+public:
+    std::optional<settings::Value> tasksFolder;
+
+    std::optional<settings::Value> read(settings::Hive hive, std::string_view key,
+                                        std::string_view name) const override {
+        if (hive == settings::Hive::LocalMachine && key == settings::kBravikKey &&
+            name == settings::kTasksFolder) {
+            return tasksFolder;
+        }
+        return std::nullopt;
+    }
+};
+
+// The code of the fault that f throws; 0 when it throws none.
+faults::FaultCode faultOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const faults::IFaultBase& fault) {
+        return fault.code();
+    }
+    return 0;
+}
+
+std::string contentOf(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream out;
+    out << file.rdbuf();
+    return out.str();
+}
+
+void writeFile(const std::string& path, const std::string& content) {
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+bool exists(const std::string& path) {
+    return platform::queryAttributes(path) == 0;
+}
+
+std::vector<std::string> sortedNames(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : platform::listFolder(folder)) {
+        names.push_back(entry.name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class TaskStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override { m_store.ensureTasksFolder(); }
+
+    std::string folder() { return m_store.tasksFolder(); }
+    std::string file(const std::string& fileName) { return folder() + "/" + fileName; }
+    void add(const std::string& fileName, const std::string& content = "<task appname='x'/>") {
+        writeFile(file(fileName), content);
+    }
+    std::vector<std::string> fileNames() { return sortedNames(folder()); }
+
+    testsupport::TempHome m_home;
+    resources::ScopedResourceModule m_resources{bravikmcResources()};
+    FakeSettings m_settings;
+    TaskStore m_store{m_settings};
+};
+
+TEST(TaskFileNameTest, ParsesNameAndState) {
+    using S = TaskState;
+    const struct {
+        const char* fileName;
+        std::optional<TaskFileName> parsed;
+    } kCases[] = {
+        {"Alarm 1.task", TaskFileName{"Alarm 1", S::Enabled}},
+        {"Alarm 1.task.disabled", TaskFileName{"Alarm 1", S::Disabled}},
+        {"B.TASK.DISABLED", TaskFileName{"B", S::Disabled}},
+        {"b.TaSk", TaskFileName{"b", S::Enabled}},
+        {".task", TaskFileName{"", S::Enabled}},
+        {"..task", TaskFileName{".", S::Enabled}},
+        {"x.task.disabled", TaskFileName{"x", S::Disabled}},
+        {"a.task.disabled.task", TaskFileName{"a.task.disabled", S::Enabled}},
+        {"Wecker \xc3\xa4.task", TaskFileName{"Wecker \xc3\xa4", S::Enabled}},
+        // One character outside the BMP: two UTF-16 code units, four bytes.
+        {"\xf0\x9f\x98\x80.task.disabled", TaskFileName{"\xf0\x9f\x98\x80", S::Disabled}},
+        {".task.disabled", std::nullopt},
+        {"x.task.bak", std::nullopt},
+        {"x.tasks", std::nullopt},
+        {"x.disabled", std::nullopt},
+        {"task", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.fileName);
+        EXPECT_EQ(TaskStore::parseTaskFileName(c.fileName), c.parsed);
+    }
+}
+
+TEST_F(TaskStoreTest, EnumerationListsEachTaskFileOnce) {
+    add("A.task");
+    add("A.task.disabled");
+    add("B.TASK.DISABLED");
+    add("C.task.disabled");
+    add("d.task");
+    add("D.Task.Disabled");  // the twin of d.task, differing in case only
+    add("notes.txt");
+    add("x.task.bak");
+    std::filesystem::create_directory(file("y.task"));
+
+    auto files = m_store.enumerateTaskFiles();
+    std::sort(files.begin(), files.end(),
+              [](const TaskFile& a, const TaskFile& b) { return a.fileName < b.fileName; });
+    const std::vector<TaskFile> expected = {
+        {"A.task", "A", TaskState::Enabled},
+        {"B.TASK.DISABLED", "B", TaskState::Disabled},
+        {"C.task.disabled", "C", TaskState::Disabled},
+        {"d.task", "d", TaskState::Enabled},
+    };
+    EXPECT_EQ(files, expected);
+
+    m_store.setTaskFileEnabled("B", TaskState::Enabled);
+    EXPECT_TRUE(exists(file("B.task")));
+    EXPECT_FALSE(exists(file("B.TASK.DISABLED")));
+}
+
+TEST_F(TaskStoreTest, EnumerationOfAMissingFolderIsEmpty) {
+    m_settings.tasksFolder = settings::Value::string(m_home.file("no/such/folder"));
+    TaskStore store(m_settings);
+    EXPECT_TRUE(store.enumerateTaskFiles().empty());
+}
+
+TEST_F(TaskStoreTest, FirstFreeNameSkipsNamesInUseInEitherStateAndCase) {
+    const struct {
+        std::vector<std::string> files;
+        unsigned format;
+        const char* expected;
+    } kCases[] = {
+        {{"Task 1.task", "Task 2.task.disabled"}, kTaskNameFormat, "Task 3"},
+        {{"Task 2.task"}, kTaskNameFormat, "Task 1"},
+        {{"TASK 1.task", "task 2.TASK.DISABLED"}, kTaskNameFormat, "Task 3"},
+        {{"Task 1.task", "Task 3.task"}, kAlarmNameFormat, "Alarm 1"},
+        {{"Alarm 1.task"}, kAlarmNameFormat, "Alarm 2"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.expected);
+        std::filesystem::remove_all(folder());
+        m_store.ensureTasksFolder();
+        for (const auto& name : c.files) {
+            add(name);
+        }
+        EXPECT_EQ(m_store.firstFreeName(resources::loadString(c.format)), c.expected);
+        for (const auto& name : c.files) {
+            const auto parsed = TaskStore::parseTaskFileName(name);
+            EXPECT_FALSE(m_store.isTaskNameFree(parsed->name)) << name;
+        }
+        EXPECT_TRUE(m_store.isTaskNameFree(c.expected));
+    }
+}
+
+// A translation that lost its "%1!i!" names only one task; once that is taken, no number helps.
+TEST_F(TaskStoreTest, FirstFreeNameOfAFormatWithoutNumberStops) {
+    add("Task.task");
+    EXPECT_EQ(faultOf([&] { m_store.firstFreeName("Task"); }), codeFromSystemError(EEXIST));
+    EXPECT_EQ(faultOf([&] { m_store.firstFreeName("Task %1!s!"); }), codeFromSystemError(EINVAL));
+}
+
+TEST_F(TaskStoreTest, EnableAndDisableRenameWithoutReplacing) {
+    add("C.task", "enabled C");
+    m_store.setTaskFileEnabled("C", TaskState::Disabled);
+    EXPECT_EQ(fileNames(), std::vector<std::string>{"C.task.disabled"});
+    m_store.setTaskFileEnabled("C", TaskState::Enabled);
+    EXPECT_EQ(fileNames(), std::vector<std::string>{"C.task"});
+    EXPECT_EQ(contentOf(file("C.task")), "enabled C");
+
+    const struct {
+        const char* existing;
+        faults::FaultCode code;
+    } kFailures[] = {
+        {"C.task.disabled", codeFromSystemError(EEXIST)},
+        {"c.TASK.disabled", codeFromSystemError(EEXIST)},
+    };
+    for (const auto& c : kFailures) {
+        SCOPED_TRACE(c.existing);
+        add(c.existing, "other");
+        EXPECT_EQ(faultOf([&] { m_store.setTaskFileEnabled("C", TaskState::Disabled); }), c.code);
+        EXPECT_EQ(contentOf(file("C.task")), "enabled C");
+        EXPECT_EQ(contentOf(file(c.existing)), "other");
+        platform::removeFile(file(c.existing));
+    }
+    EXPECT_EQ(faultOf([&] { m_store.setTaskFileEnabled("Z", TaskState::Enabled); }),
+              codeFromSystemError(ENOENT));
+}
+
+TEST_F(TaskStoreTest, DeleteRemovesBothFilesOfTheNameInAnyCase) {
+    add("E.task");
+    add("e.TASK.DISABLED");
+    add("E2.task");
+    m_store.deleteTaskFiles("E");
+    EXPECT_EQ(fileNames(), std::vector<std::string>{"E2.task"});
+
+    // A task whose file was already removed by hand.
+    EXPECT_EQ(faultOf([&] { m_store.deleteTaskFiles("E"); }), 0u);
+
+    std::filesystem::create_directory(file("F.task"));
+    EXPECT_EQ(faultOf([&] { m_store.deleteTaskFiles("F"); }), codeFromSystemError(EISDIR));
+}
+
+TEST_F(TaskStoreTest, MoveRenamesButNeverReplaces) {
+    add("M.task.disabled", "M");
+    add("N.task.disabled", "N");
+
+    const MoveResult refused = m_store.moveTaskFile("M", "N", TaskState::Disabled);
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(refused.error, EEXIST);
+    const MoveResult refusedInOtherCase = m_store.moveTaskFile("M", "n", TaskState::Disabled);
+    EXPECT_EQ(refusedInOtherCase.error, EEXIST);
+    EXPECT_EQ(contentOf(file("M.task.disabled")), "M");
+    EXPECT_EQ(contentOf(file("N.task.disabled")), "N");
+
+    EXPECT_TRUE(m_store.moveTaskFile("M", "O", TaskState::Disabled));
+    EXPECT_TRUE(m_store.moveTaskFile("O", "o", TaskState::Disabled));  // a change of case only
+    EXPECT_EQ(contentOf(file("o.task.disabled")), "M");
+    EXPECT_EQ(m_store.moveTaskFile("M", "P", TaskState::Disabled).error, ENOENT);
+    EXPECT_EQ(fileNames(), (std::vector<std::string>{"N.task.disabled", "o.task.disabled"}));
+}
+
+TEST_F(TaskStoreTest, NamesThatWouldNameAnotherFileAreRefused) {
+    const std::string withNul("a\0b", 3);
+    for (const std::string& name : {std::string("../escape"), std::string("a/b"), withNul}) {
+        SCOPED_TRACE(name);
+        const std::vector<std::pair<const char*, std::function<void()>>> kOperations = {
+            {"taskFilePath", [&] { m_store.taskFilePath(name, TaskState::Enabled); }},
+            {"isTaskNameFree", [&] { m_store.isTaskNameFree(name); }},
+            {"firstFreeName", [&] { m_store.firstFreeName(name + " %1!i!"); }},
+            {"deleteTaskFiles", [&] { m_store.deleteTaskFiles(name); }},
+            {"setTaskFileEnabled", [&] { m_store.setTaskFileEnabled(name, TaskState::Enabled); }},
+            {"moveTaskFile from", [&] { m_store.moveTaskFile(name, "x", TaskState::Enabled); }},
+            {"moveTaskFile to", [&] { m_store.moveTaskFile("x", name, TaskState::Enabled); }},
+        };
+        for (const auto& [operation, run] : kOperations) {
+            SCOPED_TRACE(operation);
+            try {
+                run();
+                ADD_FAILURE() << "not refused";
+            } catch (const faults::Fault& fault) {
+                EXPECT_EQ(fault.code(), faults::kFaultCode);
+                EXPECT_EQ(faults::faultText(fault), resources::loadString(kBadTaskName));
+            }
+        }
+    }
+    add("x.task");
+    EXPECT_EQ(fileNames(), std::vector<std::string>{"x.task"});
+}
+
+// A task document large enough (some 200 KB) that a writer killed at a random moment is often
+// killed in the middle of writing it.
+TaskDocument largeDocument(const std::string& program, char filler) {
+    TaskDocument document = TaskDocument::create();
+    document.setAppName(program);
+    document.setCommandLine(std::string(200000, filler));
+    auto schedule = std::make_shared<Schedule>();
+    schedule->setMinutes("0,30");
+    document.replaceSchedules({schedule});
+    return document;
+}
+
+TEST_F(TaskStoreTest, AKilledWriterLeavesTheOldOrTheNewDocument) {
+    const std::string path = m_store.taskFilePath("Killed", TaskState::Enabled);
+    const TaskDocument documents[2] = {largeDocument("/usr/bin/a", 'a'),
+                                       largeDocument("/usr/bin/b", 'b')};
+    documents[0].save(path);
+
+    std::mt19937 random(20240611);
+    std::uniform_int_distribution<int> delay(1, 30);
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        const pid_t writer = fork();
+        ASSERT_GE(writer, 0);
+        if (writer == 0) {
+            // The child only writes, and never returns into the test.
+            try {
+                for (unsigned i = 1;; ++i) {
+                    documents[i % 2].save(path);
+                }
+            } catch (...) {
+                _exit(1);
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay(random)));
+        kill(writer, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(writer, &status, 0), writer);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the writer failed on its own";
+
+        const Task task = loadTask(path);
+        const bool isA = task.appName() == "/usr/bin/a";
+        EXPECT_EQ(task.appName(), isA ? "/usr/bin/a" : "/usr/bin/b");
+        EXPECT_EQ(task.commandLine(), std::string(200000, isA ? 'a' : 'b'));
+        ASSERT_EQ(task.schedules().size(), 1u);
+        EXPECT_EQ(task.schedules()[0]->minutes(), (1ull << 0) | (1ull << 30));
+
+        // A temporary file of the killed writer may stay, but nothing a task listing would see.
+        for (const auto& name : fileNames()) {
+            if (name != "Killed.task") {
+                EXPECT_EQ(name.rfind(".~bravik-", 0), 0u) << name;
+                EXPECT_EQ(TaskStore::parseTaskFileName(name), std::nullopt) << name;
+            }
+        }
+        EXPECT_EQ(m_store.enumerateTaskFiles(),
+                  (std::vector<TaskFile>{{"Killed.task", "Killed", TaskState::Enabled}}));
+    }
+}
+
+TEST(TasksFolderTest, ComesFromTheSettingsOrTheApplicationDataFolder) {
+    testsupport::TempHome home;
+    const std::string defaultFolder = home.file(".local/share/Bravik Tasks");
+    const std::string configured = home.file("Storage Card/T");
+    const std::string tooLong(275, 'x');  // 275 code units and a terminator exceed 550 bytes
+    const struct {
+        const char* label;
+        std::optional<settings::Value> value;
+        std::string expected;
+    } kCases[] = {
+        {"no value", std::nullopt, defaultFolder},
+        {"string", settings::Value::string(configured), configured},
+        {"type ignored",
+         settings::Value::binary(std::vector<std::uint8_t>(configured.begin(), configured.end())),
+         configured},
+        {"empty", settings::Value::string(""), defaultFolder},
+        {"too long", settings::Value::string(tooLong), defaultFolder},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.label);
+        FakeSettings settings;
+        settings.tasksFolder = c.value;
+        TaskStore store(settings);
+        EXPECT_EQ(store.tasksFolder(), c.expected);
+        EXPECT_EQ(store.taskFilePath("A", TaskState::Disabled), c.expected + "/A.task.disabled");
+        // Resolved once: a later change of the value is seen by the next process only.
+        settings.tasksFolder = settings::Value::string("/elsewhere");
+        EXPECT_EQ(store.tasksFolder(), c.expected);
+    }
+}
+
+TEST(TasksFolderTest, EnsureCreatesTheLastComponentOnly) {
+    testsupport::TempHome home;
+    FakeSettings settings;
+    {
+        TaskStore store(settings);
+        store.ensureTasksFolder();
+        store.ensureTasksFolder();
+        EXPECT_TRUE(std::filesystem::is_directory(home.file(".local/share/Bravik Tasks")));
+    }
+    settings.tasksFolder = settings::Value::string(home.file("Storage Card/T"));
+    TaskStore store(settings);
+    EXPECT_EQ(faultOf([&] { store.ensureTasksFolder(); }), codeFromSystemError(ENOENT));
+    std::filesystem::create_directory(home.file("Storage Card"));
+    store.ensureTasksFolder();
+    EXPECT_TRUE(std::filesystem::is_directory(home.file("Storage Card/T")));
+}
+
+TEST(TasksFolderTest, ProcessStoreReadsTheSettingsStore) {
+    testsupport::TempHome home;
+    const std::string configured = home.file("tasks");
+    platform::settingsStore().write(settings::Hive::LocalMachine, settings::kBravikKey,
+                                    settings::kTasksFolder, settings::Value::string(configured));
+    EXPECT_EQ(taskStore().tasksFolder(), configured);
+}
+
+TEST(AlarmTemplateTest, LivesInTheTemplatesFolder) {
+    testsupport::TempHome home;
+    resources::ScopedResourceModule resources(bravikmcResources());
+    home.write(".config/user-dirs.dirs", "XDG_TEMPLATES_DIR=\"$HOME/Vorlagen\"\n");
+    FakeSettings settings;
+    TaskStore store(settings);
+    EXPECT_EQ(store.alarmTemplatePath(AccessMode::Reading), home.file("Vorlagen/alarm.tmpl"));
+
+    TaskStore writer(settings);
+    EXPECT_EQ(writer.alarmTemplatePath(AccessMode::Writing), home.file("Vorlagen/alarm.tmpl"));
+    EXPECT_TRUE(std::filesystem::is_directory(home.file("Vorlagen")));
+}
+
+TEST(AlarmTemplateTest, WithoutTemplatesFolderWritingFallsBackToDocuments) {
+    testsupport::TempHome home;
+    resources::ScopedResourceModule resources(bravikmcResources());
+    FakeSettings settings;
+    TaskStore store(settings);
+    EXPECT_EQ(store.alarmTemplatePath(AccessMode::Reading), std::nullopt);
+
+    const std::string expected =
+        home.file("Documents/" + resources::loadString(kTemplates) + "/alarm.tmpl");
+    EXPECT_EQ(store.alarmTemplatePath(AccessMode::Writing), expected);
+    EXPECT_TRUE(std::filesystem::is_directory(home.file("Documents/Templates")));
+    // Kept for the rest of the process, so reading now finds what was written.
+    EXPECT_EQ(store.alarmTemplatePath(AccessMode::Reading), expected);
+
+    // The fallback folder may exist already.
+    TaskStore again(settings);
+    EXPECT_EQ(again.alarmTemplatePath(AccessMode::Writing), expected);
+}
+
+TEST(AlarmTemplateTest, FallbackPathLongerThan260UnitsIsRefused) {
+    // The home folder, a 240-character folder and "/Templates" come to more than 260.
+    testsupport::TempHome home;
+    resources::ScopedResourceModule resources(bravikmcResources());
+    const std::string documents = home.file(std::string(240, 'd'));
+    home.write(".config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"" + documents + "\"\n");
+    FakeSettings settings;
+    TaskStore store(settings);
+    EXPECT_EQ(faultOf([&] { store.alarmTemplatePath(AccessMode::Writing); }), 0x800700A1u);
+    EXPECT_FALSE(std::filesystem::exists(documents + "/Templates"));
+}
+
+}  // namespace

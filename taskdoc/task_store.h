@@ -1,0 +1,123 @@
+// task_store.h - the tasks folder: where it is, how a file name carries a task's name and state,
+// and the file operations that create, rename, enable, disable and delete tasks.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace settings {
+class Reader;
+}
+
+// An enabled task's file ends in ".task", a disabled one's in ".task.disabled".
+enum class TaskState { Enabled, Disabled };
+
+// What a file name says about its task.
+struct TaskFileName {
+    std::string name;
+    TaskState state = TaskState::Enabled;
+
+    friend bool operator==(const TaskFileName&, const TaskFileName&) = default;
+};
+
+// One listed task file: its name as found in the folder, and what that name says.
+struct TaskFile {
+    std::string fileName;
+    std::string taskName;
+    TaskState state = TaskState::Enabled;
+
+    friend bool operator==(const TaskFile&, const TaskFile&) = default;
+};
+
+enum class AccessMode { Reading, Writing };
+
+// The outcome of TaskStore::moveTaskFile: true when the file was renamed; otherwise error holds
+// the system error (errno) of the failed rename, for faults::W32Fault::fromSystemError.
+struct MoveResult {
+    int error = 0;
+
+    explicit operator bool() const { return error == 0; }
+};
+
+// The tasks folder. There is no index: the folder listing is the list of tasks, and a task exists
+// exactly as long as one of its two files does. The store keeps nothing but the tasks folder path
+// and the alarm template path, each resolved once and kept for the store's lifetime; it is not for
+// concurrent use from several threads.
+//
+// A task name is opaque: it is not escaped, and it compares without regard to case wherever the
+// store decides whether two names are the same. The folder therefore behaves as a case-insensitive
+// one: "b.TASK" is the enabled file of the task "B" unless "B.task" itself exists, and a file whose
+// name differs from another only in case takes that name. A name holding "/" or a NUL character
+// would name another file or none; every operation that makes a path from a name refuses it with
+// faults::Fault of string 273.
+//
+// Failures are faults::W32Fault with the failing call's errno unless said otherwise.
+class TaskStore {
+public:
+    // settings is kept by reference and must outlive the store.
+    explicit TaskStore(const settings::Reader& settings);
+    TaskStore(const TaskStore&) = delete;
+    TaskStore& operator=(const TaskStore&) = delete;
+
+    // The "Bravik Tasks" value of the Bravik key in HKEY_LOCAL_MACHINE, used exactly as stored,
+    // or else the application-data folder + "/Bravik Tasks". An empty application-data path
+    // throws W32Fault 0x80070003 (path not found).
+    const std::string& tasksFolder();
+
+    // Creates the tasks folder, but not its parents; an existing one is fine.
+    void ensureTasksFolder();
+
+    // tasksFolder() + "/" + name + ".task" or ".task.disabled".
+    std::string taskFilePath(std::string_view name, TaskState state);
+
+    // "x.task" -> (x, enabled); "x.task.disabled" -> (x, disabled); the suffixes in any case.
+    // ".task" is checked first, so "a.task.disabled.task" is the enabled task "a.task.disabled".
+    // ".task" alone is an enabled task with an empty name; ".task.disabled" alone is no task.
+    static std::optional<TaskFileName> parseTaskFileName(std::string_view fileName);
+
+    // The task files in the order the folder lists them, without folders and other files. A
+    // disabled file whose enabled twin exists (or cannot be queried) is left out, so each name
+    // is listed once. A folder that cannot be listed lists nothing.
+    std::vector<TaskFile> enumerateTaskFiles();
+
+    // True when no file of the name exists in either state, in any case. A file that cannot be
+    // queried counts as absent.
+    bool isTaskNameFree(std::string_view name);
+
+    // The first of format(1), format(2), ... that isTaskNameFree, where format is a message
+    // text with "%1!i!" for the number ("Task %1!i!"). Throws W32Fault EINVAL for a format that
+    // does not fit one integer, EEXIST for one whose only name is taken.
+    std::string firstFreeName(std::string_view format);
+
+    // Removes the enabled file of the name, then the disabled one, in any case. A missing file is
+    // fine; any other failure throws at once.
+    void deleteTaskFiles(std::string_view name);
+
+    // Renames the task's file from the other state's suffix to this one's. Throws W32Fault EEXIST
+    // when a file of the target name exists in any case; nothing is changed then.
+    void setTaskFileEnabled(std::string_view name, TaskState state);
+
+    // Renames the old name's file of the state to the new name's. Never replaces a file: the
+    // result holds EEXIST when a file of the new name and state exists in any case (the old file
+    // itself aside, so a change of case only works). Throws only for a refused name.
+    MoveResult moveTaskFile(std::string_view oldName, std::string_view newName, TaskState state);
+
+    // The alarm template "alarm.tmpl" in the templates folder. With no templates folder, reading
+    // gets nothing, and writing uses the documents folder's "Templates" (string 255), creating it;
+    // no documents folder throws faults::Fault of string 144, a path above 260 UTF-16 code units
+    // W32Fault 0x800700A1. Once a path was made it is kept and returned for either mode.
+    std::optional<std::string> alarmTemplatePath(AccessMode mode);
+
+private:
+    std::string pathOf(std::string_view fileName);
+
+    const settings::Reader& m_settings;
+    std::optional<std::string> m_tasksFolder;
+    std::optional<std::string> m_alarmTemplatePath;
+};
+
+// The store of this process, reading the settings store (platform::settingsStore()). A settings
+// store that cannot be opened reads as one without the value.
+TaskStore& taskStore();
