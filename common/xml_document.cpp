@@ -1,13 +1,11 @@
 // xml_document.cpp - the XML document service on pugixml.
 #include "common/xml_document.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cassert>
-#include <cerrno>
 #include <utility>
+
+#include "common/files.h"
 
 namespace xml {
 namespace {
@@ -61,43 +59,6 @@ bool equalsIgnoringCase(std::string_view text, std::string_view lowerCase) {
         }
     }
     return true;
-}
-
-// Closes the descriptor when the scope ends.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor() {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
-std::string readWholeFile(const std::string& path) {
-    const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) {
-        throw faults::W32Fault::lastError();
-    }
-    std::string content;
-    char buffer[16384];
-    for (;;) {
-        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-        if (n > 0) {
-            content.append(buffer, static_cast<std::size_t>(n));
-        } else if (n == 0) {
-            return content;
-        } else if (errno != EINTR) {
-            // A folder opens but does not read (EISDIR).
-            throw faults::W32Fault::lastError();
-        }
-    }
 }
 
 // "reason (line L, column C)", the column counted in characters. The position is given only
@@ -374,7 +335,7 @@ XmlDocument XmlDocument::create() {
 }
 
 XmlDocument XmlDocument::load(const std::string& path) {
-    return parse(readWholeFile(path));
+    return parse(files::readFile(path));
 }
 
 XmlDocument XmlDocument::parse(std::string_view content) {

@@ -34,7 +34,4 @@ struct FolderEntry {
 // Throws W32Fault when the folder cannot be listed.
 std::vector<FolderEntry> listFolder(const std::string& path);
 
-// The whole content of a file. Throws W32Fault.
-std::string readFile(const std::string& path);
-
 }  // namespace platform

@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "common/faults.h"
+#include "common/files.h"
 
 namespace platform {
 namespace {
@@ -20,31 +21,7 @@ namespace {
     throw faults::W32Fault::fromSystemError(err);
 }
 
-// Owns a file descriptor; close() reports the error that a plain destructor would swallow.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor() {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-    int get() const { return m_fd; }
-
-    // close(2): the descriptor is released even when close fails, so it is never closed twice.
-    // A failure here can be the first report of a failed write (NFS, quota).
-    int close() {
-        const int result = ::close(m_fd);
-        m_fd = -1;
-        return result == 0 ? 0 : errno;
-    }
-
-private:
-    int m_fd;
-};
+using files::FileDescriptor;
 
 class Directory {
 public:
@@ -229,29 +206,6 @@ std::vector<FolderEntry> listFolder(const std::string& path) {
         entries.push_back({std::string(name), isDirectoryEntry(dirfd(dir.get()), *entry)});
     }
     return entries;
-}
-
-std::string readFile(const std::string& path) {
-    FileDescriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) {
-        throwSystemError(errno);
-    }
-    std::string content;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t count = ::read(fd.get(), buffer, sizeof buffer);
-        if (count < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            throwSystemError(errno);
-        }
-        if (count == 0) {
-            break;
-        }
-        content.append(buffer, static_cast<std::size_t>(count));
-    }
-    return content;
 }
 
 }  // namespace platform

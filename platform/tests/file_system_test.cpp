@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "common/faults.h"
+#include "common/files.h"
 #include "testsupport/temp_home.h"
 
 namespace platform {
@@ -143,8 +144,8 @@ TEST_F(FileSystemTest, SimpleOperationsReportTheSystemError) {
     EXPECT_EQ(faultOf([&] { removeFile(file("f")); }), codeFromSystemError(ENOENT));
     EXPECT_EQ(faultOf([&] { removeFile(file("sub")); }), codeFromSystemError(EISDIR));
 
-    EXPECT_EQ(faultOf([&] { readFile(file("none")); }), codeFromSystemError(ENOENT));
-    EXPECT_EQ(faultOf([&] { readFile(file("sub")); }), codeFromSystemError(EISDIR));
+    EXPECT_EQ(faultOf([&] { files::readFile(file("none")); }), codeFromSystemError(ENOENT));
+    EXPECT_EQ(faultOf([&] { files::readFile(file("sub")); }), codeFromSystemError(EISDIR));
     EXPECT_EQ(faultOf([&] { listFolder(file("none")); }), codeFromSystemError(ENOENT));
 }
 
@@ -176,7 +177,7 @@ TEST_F(FileSystemTest, ReadFileReturnsEveryByte) {
         big[i] = static_cast<char>(i * 7);
     }
     replaceFile(file("big"), big);
-    EXPECT_EQ(readFile(file("big")), big);
+    EXPECT_EQ(files::readFile(file("big")), big);
 }
 
 }  // namespace
