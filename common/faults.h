@@ -10,14 +10,15 @@ namespace faults {
 // HRESULT-style 32-bit code: severity bit 31, facility bits 16-28, code bits 0-15.
 using FaultCode = std::uint32_t;
 
-inline constexpr FaultCode kFaultCode = 0x80000008;     // the code of a plain Fault
-inline constexpr FaultCode kUnexpected = 0x8000FFFF;    // E_UNEXPECTED
+inline constexpr FaultCode kFaultCode = 0x80000008;       // the code of a plain Fault
+inline constexpr FaultCode kUnexpected = 0x8000FFFF;      // E_UNEXPECTED
 inline constexpr FaultCode kGenericFailure = 0x80004005;  // E_FAIL
-inline constexpr FaultCode kSystemFacility = 7;          // system errors wrapped as HRESULTs
+inline constexpr FaultCode kSystemFacility = 7;           // system errors wrapped as HRESULTs
 
 // The system error e wrapped as an HRESULT: 0x80070000 | (e & 0xFFFF) when e > 0, e otherwise.
 constexpr FaultCode codeFromSystemError(int e) {
-    return e > 0 ? (0x80070000u | (static_cast<FaultCode>(e) & 0xFFFFu)) : static_cast<FaultCode>(e);
+    return e > 0 ? (0x80070000u | (static_cast<FaultCode>(e) & 0xFFFFu))
+                 : static_cast<FaultCode>(e);
 }
 
 // The marker texts that say a fault has no text. They are recognised by address, so a fault whose
