@@ -278,6 +278,11 @@ void storeValue(sqlite3* db, KeyId key, std::string_view name, const Value& valu
 
 // Inside the transaction that creates the schema, so that two processes creating the store at
 // once apply each seed once.
+sqlite3_int64 userVersionOf(sqlite3* db) {
+    Statement select(db, "PRAGMA user_version");
+    return select.step() ? select.integer(0) : 0;
+}
+
 void applySeeds(sqlite3* db) {
     Statement recorded(db, "SELECT 1 FROM applied_seeds WHERE name = ?1");
     std::set<std::string_view> pending;
@@ -320,11 +325,18 @@ void SettingsStore::initialise() {
     m_db.reset(db);
     check(status, db);
     check(sqlite3_busy_timeout(db, static_cast<int>(kBusyTimeout.count())), db);
-    enableWal(db);
     execute(db, "PRAGMA foreign_keys = ON");
+    // Every program opens the store at every start, so an up-to-date store is recognised by a
+    // read alone: user_version counts the seeds applied, and the list of seeds only grows.
+    const auto seedCount = static_cast<sqlite3_int64>(seeds().size());
+    if (userVersionOf(db) >= seedCount) {
+        return;
+    }
+    enableWal(db);
     Transaction transaction(db, Access::Write);
     execute(db, kSchema);
     applySeeds(db);
+    execute(db, ("PRAGMA user_version = " + std::to_string(seedCount)).c_str());
     transaction.commit();
 }
 
