@@ -302,40 +302,42 @@ std::string hourText(const std::string& localeId, int hour) {
     return formatCache().format(localeId, &DateTimeFormats::hour, 2000, 1, 1, hour, 0);
 }
 
-std::string dayName(const std::string& localeId, int weekday, NameForm form) {
-    if (weekday < 0 || weekday > 6) {
-        return {};
-    }
+namespace {
+
+enum class NameList { Weekdays, Months };
+
+// Entry index of the locale's day or month names, in the format context.
+std::string nameFromSymbols(const std::string& localeId, NameList list, int index, NameForm form) {
     UErrorCode status = U_ZERO_ERROR;
     const icu::DateFormatSymbols symbols(icu::Locale(icuLocaleId(localeId).c_str()), status);
     if (U_FAILURE(status)) {
         return {};
     }
+    const auto width =
+        form == NameForm::Full ? icu::DateFormatSymbols::WIDE : icu::DateFormatSymbols::ABBREVIATED;
     int32_t count = 0;
     const icu::UnicodeString* names =
-        symbols.getWeekdays(count, icu::DateFormatSymbols::FORMAT,
-                            form == NameForm::Full ? icu::DateFormatSymbols::WIDE
-                                                   : icu::DateFormatSymbols::ABBREVIATED);
-    // ICU numbers the days from UCAL_SUNDAY = 1; entry 0 is empty.
-    const int index = weekday + UCAL_SUNDAY;
+        list == NameList::Weekdays
+            ? symbols.getWeekdays(count, icu::DateFormatSymbols::FORMAT, width)
+            : symbols.getMonths(count, icu::DateFormatSymbols::FORMAT, width);
     return index < count ? toUtf8(names[index]) : std::string();
+}
+
+}  // namespace
+
+std::string dayName(const std::string& localeId, int weekday, NameForm form) {
+    if (weekday < 0 || weekday > 6) {
+        return {};
+    }
+    // ICU numbers the days from UCAL_SUNDAY = 1; entry 0 is empty.
+    return nameFromSymbols(localeId, NameList::Weekdays, weekday + UCAL_SUNDAY, form);
 }
 
 std::string monthName(const std::string& localeId, int month, NameForm form) {
     if (month < 1 || month > 12) {
         return {};
     }
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::DateFormatSymbols symbols(icu::Locale(icuLocaleId(localeId).c_str()), status);
-    if (U_FAILURE(status)) {
-        return {};
-    }
-    int32_t count = 0;
-    const icu::UnicodeString* names =
-        symbols.getMonths(count, icu::DateFormatSymbols::FORMAT,
-                          form == NameForm::Full ? icu::DateFormatSymbols::WIDE
-                                                 : icu::DateFormatSymbols::ABBREVIATED);
-    return month - 1 < count ? toUtf8(names[month - 1]) : std::string();
+    return nameFromSymbols(localeId, NameList::Months, month - 1, form);
 }
 
 int firstDayOfWeek(const std::string& localeId) {

@@ -12,7 +12,7 @@
 
 #include "common/faults.h"
 #include "common/locale.h"
-#include "platform/special_folders.h"
+#include "platform/user_folders.h"
 
 namespace platform {
 namespace {

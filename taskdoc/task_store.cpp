@@ -13,7 +13,7 @@
 #include "common/text.h"
 #include "platform/file_system.h"
 #include "platform/settings_store.h"
-#include "platform/special_folders.h"
+#include "platform/user_folders.h"
 
 namespace {
 

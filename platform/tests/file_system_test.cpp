@@ -8,37 +8,18 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include <gtest/gtest.h>
 
 #include "common/faults.h"
 #include "common/files.h"
+#include "testsupport/fault_code.h"
 #include "testsupport/temp_home.h"
 
 namespace platform {
 namespace {
 
 using faults::codeFromSystemError;
-
-// The code of the W32Fault that f throws; 0 when it throws none.
-template <typename F>
-faults::FaultCode faultOf(F&& f) {
-    try {
-        f();
-    } catch (const faults::W32Fault& fault) {
-        return fault.code();
-    }
-    return 0;
-}
-
-std::string contentOf(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream out;
-    out << file.rdbuf();
-    return out.str();
-}
 
 std::vector<std::string> namesIn(const std::string& folder) {
     std::vector<std::string> names;
@@ -67,7 +48,7 @@ protected:
 TEST_F(FileSystemTest, ReplaceFileCreatesAndReplacesWithoutLeavingTemporaries) {
     const std::string path = file("A.task");
     replaceFile(path, "first");
-    EXPECT_EQ(contentOf(path), "first");
+    EXPECT_EQ(files::readFile(path), "first");
     const mode_t mask = umask(022);
     umask(mask);
     EXPECT_EQ(modeOf(path), 0644 & ~mask);
@@ -76,18 +57,19 @@ TEST_F(FileSystemTest, ReplaceFileCreatesAndReplacesWithoutLeavingTemporaries) {
     chmod(path.c_str(), 0640);
     const std::string binary("x\0y\n", 4);
     replaceFile(path, binary);
-    EXPECT_EQ(contentOf(path), binary);
+    EXPECT_EQ(files::readFile(path), binary);
     EXPECT_EQ(modeOf(path), 0640u);
 
     replaceFile(path, "");
-    EXPECT_EQ(contentOf(path), "");
+    EXPECT_EQ(files::readFile(path), "");
     EXPECT_EQ(namesIn(folder()), std::vector<std::string>{"A.task"});
 }
 
 TEST_F(FileSystemTest, ReplaceFileFailureLeavesTheOldFileAndNoTemporary) {
     std::filesystem::create_directories(file("dir.task"));
-    EXPECT_EQ(faultOf([&] { replaceFile(file("dir.task"), "x"); }), codeFromSystemError(EISDIR));
-    EXPECT_EQ(faultOf([&] { replaceFile(file("missing/A.task"), "x"); }),
+    EXPECT_EQ(testsupport::faultCodeOf([&] { replaceFile(file("dir.task"), "x"); }),
+              codeFromSystemError(EISDIR));
+    EXPECT_EQ(testsupport::faultCodeOf([&] { replaceFile(file("missing/A.task"), "x"); }),
               codeFromSystemError(ENOENT));
     EXPECT_EQ(namesIn(folder()), std::vector<std::string>{"dir.task"});
 }
@@ -104,26 +86,29 @@ TEST_F(FileSystemTest, ReplaceFileThatCannotBeWrittenInFullKeepsTheOldContent) {
     rlimit limit = previousLimit;
     limit.rlim_cur = 4096;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-    const auto code = faultOf([&] { replaceFile(path, std::string(100000, 'n')); });
+    const auto code =
+        testsupport::faultCodeOf([&] { replaceFile(path, std::string(100000, 'n')); });
     setrlimit(RLIMIT_FSIZE, &previousLimit);
     std::signal(SIGXFSZ, previousHandler);
 
     EXPECT_EQ(code, codeFromSystemError(EFBIG));
-    EXPECT_EQ(contentOf(path), "old content");
+    EXPECT_EQ(files::readFile(path), "old content");
     EXPECT_EQ(namesIn(folder()), std::vector<std::string>{"A.task"});
 }
 
 TEST_F(FileSystemTest, RenameNoReplaceRefusesAnExistingTarget) {
     replaceFile(file("C.task"), "enabled");
     replaceFile(file("C.task.disabled"), "disabled");
-    EXPECT_EQ(faultOf([&] { renameNoReplace(file("C.task"), file("C.task.disabled")); }),
-              codeFromSystemError(EEXIST));
-    EXPECT_EQ(contentOf(file("C.task")), "enabled");
-    EXPECT_EQ(contentOf(file("C.task.disabled")), "disabled");
+    EXPECT_EQ(
+        testsupport::faultCodeOf([&] { renameNoReplace(file("C.task"), file("C.task.disabled")); }),
+        codeFromSystemError(EEXIST));
+    EXPECT_EQ(files::readFile(file("C.task")), "enabled");
+    EXPECT_EQ(files::readFile(file("C.task.disabled")), "disabled");
 
-    EXPECT_EQ(faultOf([&] { renameNoReplace(file("C.task"), file("D.task")); }), 0u);
-    EXPECT_EQ(contentOf(file("D.task")), "enabled");
-    EXPECT_EQ(faultOf([&] { renameNoReplace(file("C.task"), file("E.task")); }),
+    EXPECT_EQ(testsupport::faultCodeOf([&] { renameNoReplace(file("C.task"), file("D.task")); }),
+              0u);
+    EXPECT_EQ(files::readFile(file("D.task")), "enabled");
+    EXPECT_EQ(testsupport::faultCodeOf([&] { renameNoReplace(file("C.task"), file("E.task")); }),
               codeFromSystemError(ENOENT));
 }
 
@@ -136,17 +121,24 @@ TEST_F(FileSystemTest, SimpleOperationsReportTheSystemError) {
     EXPECT_EQ(queryAttributes(file("none")), ENOENT);
     EXPECT_EQ(queryAttributes(file("f/x")), ENOTDIR);
 
-    EXPECT_EQ(faultOf([&] { createFolder(file("sub")); }), 0u);
-    EXPECT_EQ(faultOf([&] { createFolder(file("sub")); }), codeFromSystemError(EEXIST));
-    EXPECT_EQ(faultOf([&] { createFolder(file("a/b")); }), codeFromSystemError(ENOENT));
+    EXPECT_EQ(testsupport::faultCodeOf([&] { createFolder(file("sub")); }), 0u);
+    EXPECT_EQ(testsupport::faultCodeOf([&] { createFolder(file("sub")); }),
+              codeFromSystemError(EEXIST));
+    EXPECT_EQ(testsupport::faultCodeOf([&] { createFolder(file("a/b")); }),
+              codeFromSystemError(ENOENT));
 
-    EXPECT_EQ(faultOf([&] { removeFile(file("f")); }), 0u);
-    EXPECT_EQ(faultOf([&] { removeFile(file("f")); }), codeFromSystemError(ENOENT));
-    EXPECT_EQ(faultOf([&] { removeFile(file("sub")); }), codeFromSystemError(EISDIR));
+    EXPECT_EQ(testsupport::faultCodeOf([&] { removeFile(file("f")); }), 0u);
+    EXPECT_EQ(testsupport::faultCodeOf([&] { removeFile(file("f")); }),
+              codeFromSystemError(ENOENT));
+    EXPECT_EQ(testsupport::faultCodeOf([&] { removeFile(file("sub")); }),
+              codeFromSystemError(EISDIR));
 
-    EXPECT_EQ(faultOf([&] { files::readFile(file("none")); }), codeFromSystemError(ENOENT));
-    EXPECT_EQ(faultOf([&] { files::readFile(file("sub")); }), codeFromSystemError(EISDIR));
-    EXPECT_EQ(faultOf([&] { listFolder(file("none")); }), codeFromSystemError(ENOENT));
+    EXPECT_EQ(testsupport::faultCodeOf([&] { files::readFile(file("none")); }),
+              codeFromSystemError(ENOENT));
+    EXPECT_EQ(testsupport::faultCodeOf([&] { files::readFile(file("sub")); }),
+              codeFromSystemError(EISDIR));
+    EXPECT_EQ(testsupport::faultCodeOf([&] { listFolder(file("none")); }),
+              codeFromSystemError(ENOENT));
 }
 
 TEST_F(FileSystemTest, ListFolderTellsFoldersFromFiles) {

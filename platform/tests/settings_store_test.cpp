@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "common/faults.h"
-#include "platform/special_folders.h"
+#include "platform/user_folders.h"
 #include "testsupport/temp_home.h"
 
 using platform::NamedValue;

@@ -12,18 +12,19 @@
 #include <functional>
 #include <memory>
 #include <random>
-#include <sstream>
 #include <thread>
 
 #include <gtest/gtest.h>
 
 #include "common/faults.h"
+#include "common/files.h"
 #include "common/resource_module.h"
 #include "common/settings.h"
 #include "platform/file_system.h"
 #include "platform/settings_store.h"
 #include "resources/bravikmc_resources.h"
 #include "taskdoc/task_document.h"
+#include "testsupport/fault_code.h"
 #include "testsupport/temp_home.h"
 
 namespace {
@@ -49,23 +50,6 @@ public:
         return std::nullopt;
     }
 };
-
-// The code of the fault that f throws; 0 when it throws none.
-faults::FaultCode faultOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const faults::IFaultBase& fault) {
-        return fault.code();
-    }
-    return 0;
-}
-
-std::string contentOf(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream out;
-    out << file.rdbuf();
-    return out.str();
-}
 
 void writeFile(const std::string& path, const std::string& content) {
     std::ofstream(path, std::ios::binary) << content;
@@ -195,8 +179,10 @@ TEST_F(TaskStoreTest, FirstFreeNameSkipsNamesInUseInEitherStateAndCase) {
 // A translation that lost its "%1!i!" names only one task; once that is taken, no number helps.
 TEST_F(TaskStoreTest, FirstFreeNameOfAFormatWithoutNumberStops) {
     add("Task.task");
-    EXPECT_EQ(faultOf([&] { m_store.firstFreeName("Task"); }), codeFromSystemError(EEXIST));
-    EXPECT_EQ(faultOf([&] { m_store.firstFreeName("Task %1!s!"); }), codeFromSystemError(EINVAL));
+    EXPECT_EQ(testsupport::faultCodeOf([&] { m_store.firstFreeName("Task"); }),
+              codeFromSystemError(EEXIST));
+    EXPECT_EQ(testsupport::faultCodeOf([&] { m_store.firstFreeName("Task %1!s!"); }),
+              codeFromSystemError(EINVAL));
 }
 
 TEST_F(TaskStoreTest, EnableAndDisableRenameWithoutReplacing) {
@@ -205,7 +191,7 @@ TEST_F(TaskStoreTest, EnableAndDisableRenameWithoutReplacing) {
     EXPECT_EQ(fileNames(), std::vector<std::string>{"C.task.disabled"});
     m_store.setTaskFileEnabled("C", TaskState::Enabled);
     EXPECT_EQ(fileNames(), std::vector<std::string>{"C.task"});
-    EXPECT_EQ(contentOf(file("C.task")), "enabled C");
+    EXPECT_EQ(files::readFile(file("C.task")), "enabled C");
 
     const struct {
         const char* existing;
@@ -217,13 +203,16 @@ TEST_F(TaskStoreTest, EnableAndDisableRenameWithoutReplacing) {
     for (const auto& c : kFailures) {
         SCOPED_TRACE(c.existing);
         add(c.existing, "other");
-        EXPECT_EQ(faultOf([&] { m_store.setTaskFileEnabled("C", TaskState::Disabled); }), c.code);
-        EXPECT_EQ(contentOf(file("C.task")), "enabled C");
-        EXPECT_EQ(contentOf(file(c.existing)), "other");
+        EXPECT_EQ(
+            testsupport::faultCodeOf([&] { m_store.setTaskFileEnabled("C", TaskState::Disabled); }),
+            c.code);
+        EXPECT_EQ(files::readFile(file("C.task")), "enabled C");
+        EXPECT_EQ(files::readFile(file(c.existing)), "other");
         platform::removeFile(file(c.existing));
     }
-    EXPECT_EQ(faultOf([&] { m_store.setTaskFileEnabled("Z", TaskState::Enabled); }),
-              codeFromSystemError(ENOENT));
+    EXPECT_EQ(
+        testsupport::faultCodeOf([&] { m_store.setTaskFileEnabled("Z", TaskState::Enabled); }),
+        codeFromSystemError(ENOENT));
 }
 
 TEST_F(TaskStoreTest, DeleteRemovesBothFilesOfTheNameInAnyCase) {
@@ -234,10 +223,11 @@ TEST_F(TaskStoreTest, DeleteRemovesBothFilesOfTheNameInAnyCase) {
     EXPECT_EQ(fileNames(), std::vector<std::string>{"E2.task"});
 
     // A task whose file was already removed by hand.
-    EXPECT_EQ(faultOf([&] { m_store.deleteTaskFiles("E"); }), 0u);
+    EXPECT_EQ(testsupport::faultCodeOf([&] { m_store.deleteTaskFiles("E"); }), 0u);
 
     std::filesystem::create_directory(file("F.task"));
-    EXPECT_EQ(faultOf([&] { m_store.deleteTaskFiles("F"); }), codeFromSystemError(EISDIR));
+    EXPECT_EQ(testsupport::faultCodeOf([&] { m_store.deleteTaskFiles("F"); }),
+              codeFromSystemError(EISDIR));
 }
 
 TEST_F(TaskStoreTest, MoveRenamesButNeverReplaces) {
@@ -249,12 +239,12 @@ TEST_F(TaskStoreTest, MoveRenamesButNeverReplaces) {
     EXPECT_EQ(refused.error, EEXIST);
     const MoveResult refusedInOtherCase = m_store.moveTaskFile("M", "n", TaskState::Disabled);
     EXPECT_EQ(refusedInOtherCase.error, EEXIST);
-    EXPECT_EQ(contentOf(file("M.task.disabled")), "M");
-    EXPECT_EQ(contentOf(file("N.task.disabled")), "N");
+    EXPECT_EQ(files::readFile(file("M.task.disabled")), "M");
+    EXPECT_EQ(files::readFile(file("N.task.disabled")), "N");
 
     EXPECT_TRUE(m_store.moveTaskFile("M", "O", TaskState::Disabled));
     EXPECT_TRUE(m_store.moveTaskFile("O", "o", TaskState::Disabled));  // a change of case only
-    EXPECT_EQ(contentOf(file("o.task.disabled")), "M");
+    EXPECT_EQ(files::readFile(file("o.task.disabled")), "M");
     EXPECT_EQ(m_store.moveTaskFile("M", "P", TaskState::Disabled).error, ENOENT);
     EXPECT_EQ(fileNames(), (std::vector<std::string>{"N.task.disabled", "o.task.disabled"}));
 }
@@ -388,7 +378,8 @@ TEST(TasksFolderTest, EnsureCreatesTheLastComponentOnly) {
     }
     settings.tasksFolder = settings::Value::string(home.file("Storage Card/T"));
     TaskStore store(settings);
-    EXPECT_EQ(faultOf([&] { store.ensureTasksFolder(); }), codeFromSystemError(ENOENT));
+    EXPECT_EQ(testsupport::faultCodeOf([&] { store.ensureTasksFolder(); }),
+              codeFromSystemError(ENOENT));
     std::filesystem::create_directory(home.file("Storage Card"));
     store.ensureTasksFolder();
     EXPECT_TRUE(std::filesystem::is_directory(home.file("Storage Card/T")));
@@ -442,7 +433,8 @@ TEST(AlarmTemplateTest, FallbackPathLongerThan260UnitsIsRefused) {
     home.write(".config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"" + documents + "\"\n");
     FakeSettings settings;
     TaskStore store(settings);
-    EXPECT_EQ(faultOf([&] { store.alarmTemplatePath(AccessMode::Writing); }), 0x800700A1u);
+    EXPECT_EQ(testsupport::faultCodeOf([&] { store.alarmTemplatePath(AccessMode::Writing); }),
+              0x800700A1u);
     EXPECT_FALSE(std::filesystem::exists(documents + "/Templates"));
 }
 

@@ -1,5 +1,5 @@
-// special_folders.cpp - XDG base and user directories.
-#include "platform/special_folders.h"
+// user_folders.cpp - XDG base and user directories.
+#include "platform/user_folders.h"
 
 #include <pwd.h>
 #include <sys/stat.h>

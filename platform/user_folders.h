@@ -1,4 +1,4 @@
-// special_folders.h - where the user's data, documents, templates and runtime files live.
+// user_folders.h - where the user's data, documents, templates and runtime files live.
 #pragma once
 
 #include <string>

@@ -1,5 +1,5 @@
-// special_folders_test.cpp - XDG base folders, user-dirs.dirs entries and the runtime folder.
-#include "platform/special_folders.h"
+// user_folders_test.cpp - XDG base folders, user-dirs.dirs entries and the runtime folder.
+#include "platform/user_folders.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -16,7 +16,7 @@
 using testsupport::ScopedEnvironment;
 using testsupport::TempHome;
 
-TEST(SpecialFoldersTest, BaseFoldersFollowXdgVariables) {
+TEST(UserFoldersTest, BaseFoldersFollowXdgVariables) {
     const TempHome home;
     const struct {
         const char* name;
@@ -43,7 +43,7 @@ TEST(SpecialFoldersTest, BaseFoldersFollowXdgVariables) {
     EXPECT_TRUE(std::filesystem::is_directory(home.file(".local/share")));
 }
 
-TEST(SpecialFoldersTest, UserDirectoriesFromUserDirsFile) {
+TEST(UserFoldersTest, UserDirectoriesFromUserDirsFile) {
     const TempHome home;
     const struct {
         const char* name;
@@ -87,14 +87,14 @@ TEST(SpecialFoldersTest, UserDirectoriesFromUserDirsFile) {
     }
 }
 
-TEST(SpecialFoldersTest, UserDirsFileFollowsXdgConfigHome) {
+TEST(UserFoldersTest, UserDirsFileFollowsXdgConfigHome) {
     const TempHome home;
     home.write("elsewhere/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Elsewhere\"\n");
     const ScopedEnvironment config("XDG_CONFIG_HOME", home.file("elsewhere"));
     EXPECT_EQ(platform::documentsFolder(), home.file("Elsewhere"));
 }
 
-TEST(SpecialFoldersTest, TemporaryFolder) {
+TEST(UserFoldersTest, TemporaryFolder) {
     const struct {
         const char* name;
         std::optional<std::string> value;
@@ -111,7 +111,7 @@ TEST(SpecialFoldersTest, TemporaryFolder) {
     }
 }
 
-TEST(SpecialFoldersTest, RuntimeFolderIsCreatedPrivate) {
+TEST(UserFoldersTest, RuntimeFolderIsCreatedPrivate) {
     const TempHome home;
     const std::string expected = home.file("run/bravik");
     EXPECT_EQ(platform::runtimeFolder(), expected);
@@ -123,7 +123,7 @@ TEST(SpecialFoldersTest, RuntimeFolderIsCreatedPrivate) {
     EXPECT_EQ(platform::runtimeFolder(), expected);
 }
 
-TEST(SpecialFoldersTest, RuntimeFolderOthersCanReachIsRefused) {
+TEST(UserFoldersTest, RuntimeFolderOthersCanReachIsRefused) {
     const TempHome home;
     ASSERT_EQ(mkdir(home.file("run/bravik").c_str(), 0700), 0);
     ASSERT_EQ(chmod(home.file("run/bravik").c_str(), 0755), 0);
