@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DBRAVIK_TESTS=OFF -DBRAVIK_BENCHMARKS=OFF
+cmake -S . -B build -G Ninja -DBRAVIK_TESTS=OFF -DBRAVIK_BENCHMARKS=OFF -DBRAVIK_WERROR=OFF -DBRAVIK_SANITIZE=OFF
 cmake --build build -j "$(nproc)"
 
 build/bin/bravikctl reg list 'HKCU\ControlPanel\Sounds\Clock'
