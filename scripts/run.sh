@@ -5,8 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DBRAVIK_TESTS=OFF -DBRAVIK_BENCHMARKS=OFF -DBRAVIK_WERROR=OFF -DBRAVIK_SANITIZE=OFF
-cmake --build build -j "$(nproc)"
+cmake -S . -B build-run -G Ninja -DBRAVIK_TESTS=OFF -DBRAVIK_BENCHMARKS=OFF -DBRAVIK_WERROR=OFF -DBRAVIK_SANITIZE=OFF
+cmake --build build-run -j "$(nproc)"
 
-build/bin/bravikctl reg list 'HKCU\ControlPanel\Sounds\Clock'
-build/bin/bravikctl --help
+build-run/bin/bravikctl reg list 'HKCU\ControlPanel\Sounds\Clock'
+build-run/bin/bravikctl --help
