@@ -12,7 +12,11 @@
 #include "taskdoc/schedule.h"
 #include "taskdoc/task_document.h"
 
+namespace bravik {
+
 namespace {
+
+using namespace taskdoc;
 
 // A folder of its own for the benchmark's files, removed at exit.
 class ScratchFolder {
@@ -54,9 +58,8 @@ void BM_OpenStoreAndReadDword(benchmark::State& state) {
                                         settings::kSnoozeTimeout, settings::Value::dword(300));
     for (auto _ : state) {
         const platform::SettingsStore store(path);
-        benchmark::DoNotOptimize(settings::readDword(store, settings::Hive::LocalMachine,
-                                                     settings::kBravikKey,
-                                                     settings::kSnoozeTimeout));
+        benchmark::DoNotOptimize(settings::readDword(
+            store, settings::Hive::LocalMachine, settings::kBravikKey, settings::kSnoozeTimeout));
     }
 }
 BENCHMARK(BM_OpenStoreAndReadDword);
@@ -64,9 +67,8 @@ BENCHMARK(BM_OpenStoreAndReadDword);
 void BM_ReadDword(benchmark::State& state) {
     const platform::SettingsStore store(scratch().file("registry.db"));
     for (auto _ : state) {
-        benchmark::DoNotOptimize(settings::readDword(store, settings::Hive::LocalMachine,
-                                                     settings::kBravikKey,
-                                                     settings::kSnoozeTimeout));
+        benchmark::DoNotOptimize(settings::readDword(
+            store, settings::Hive::LocalMachine, settings::kBravikKey, settings::kSnoozeTimeout));
     }
 }
 BENCHMARK(BM_ReadDword);
@@ -93,5 +95,7 @@ void BM_SetMinutesFromText(benchmark::State& state) {
 BENCHMARK(BM_SetMinutesFromText)->DenseRange(0, 3);
 
 }  // namespace
+
+}  // namespace bravik
 
 BENCHMARK_MAIN();

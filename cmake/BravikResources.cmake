@@ -123,18 +123,20 @@ if(CMAKE_SCRIPT_MODE_FILE)
         math(EXPR index "${index} + 1")
     endforeach()
     if(index GREATER 0)
-        string(APPEND source "const resources::EmbeddedFile kFiles[] = {\n${entries}};\n\n")
+        string(APPEND source "const bravik::resources::EmbeddedFile kFiles[] = {\n${entries}};\n\n")
         set(files "kFiles")
     else()
-        set(files "std::span<const resources::EmbeddedFile>()")
+        set(files "std::span<const bravik::resources::EmbeddedFile>()")
     endif()
     string(APPEND source
-        "const resources::ResourceData kData{\n"
+        "const bravik::resources::ResourceData kData{\n"
         "    std::string_view(reinterpret_cast<const char*>(kXml), ${xml_bytes_SIZE}), ${files}};\n\n"
         "}  // namespace\n\n"
-        "const resources::ResourceData& ${identifier}Resources() {\n"
+        "namespace bravik::resources {\n\n"
+        "const ResourceData& ${identifier}Resources() {\n"
         "    return kData;\n"
-        "}\n")
+        "}\n\n"
+        "}  // namespace bravik::resources\n")
 
     # Written through a temporary file so that an unchanged result does not rebuild anything.
     file(WRITE "${OUTPUT}.tmp" "${source}")
@@ -170,7 +172,11 @@ function(bravik_add_resources program)
 
 #include \"common/resource_module.h\"
 
-const resources::ResourceData& ${identifier}Resources();
+namespace bravik::resources {
+
+const ResourceData& ${identifier}Resources();
+
+}  // namespace bravik::resources
 " @ONLY)
 
     add_custom_command(

@@ -7,7 +7,7 @@
 
 #include "common/text.h"
 
-namespace faults {
+namespace bravik::faults {
 
 const std::u16string& noMessageText() {
     static const std::u16string marker = u"No error message is available.";
@@ -76,6 +76,11 @@ W32Fault W32Fault::lastError() {
     return fromSystemError(errno);
 }
 
+int W32Fault::systemError() const noexcept {
+    const FaultCode code = storedCode();
+    return ((code >> 16) & 0x1FFF) == kSystemFacility ? static_cast<int>(code & 0xFFFF) : 0;
+}
+
 const std::u16string& W32Fault::text() const noexcept {
     if (!m_text.empty() || !m_narrowText.empty()) {
         return Fault::text();
@@ -137,4 +142,22 @@ std::string faultText(const IFaultBase& fault) {
     return hex;
 }
 
-}  // namespace faults
+std::string currentExceptionText(TextRule rule, std::string_view unexpected) {
+    try {
+        throw;
+    } catch (const W32Fault& fault) {
+        return faultText(fault);
+    } catch (const IFaultBase& fault) {
+        if (rule != TextRule::SystemFaultsOnly) {
+            return faultText(fault);
+        }
+    } catch (const std::exception& error) {
+        if (rule == TextRule::AnyException) {
+            return error.what();
+        }
+    } catch (...) {
+    }
+    return std::string(unexpected);
+}
+
+}  // namespace bravik::faults

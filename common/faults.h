@@ -4,8 +4,9 @@
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <string_view>
 
-namespace faults {
+namespace bravik::faults {
 
 // HRESULT-style 32-bit code: severity bit 31, facility bits 16-28, code bits 0-15.
 using FaultCode = std::uint32_t;
@@ -99,6 +100,10 @@ public:
     // From the calling thread's errno.
     static W32Fault lastError();
 
+    // The system error (errno) this fault wraps; 0 when its code is not a wrapped system error
+    // (a COMFault of a library component, for one).
+    int systemError() const noexcept;
+
     const std::u16string& text() const noexcept override;
 
 protected:
@@ -131,4 +136,19 @@ private:
 // low 16 bits, so error 2 reads 0x00000002).
 std::string faultText(const IFaultBase& fault);
 
-}  // namespace faults
+// Which exceptions show their own text at a top-level catch site; the rest show the site's text
+// for an unexpected error.
+enum class TextRule {
+    // The scheduler pass: only a system-error fault (W32Fault, COMFault included).
+    SystemFaultsOnly,
+    // User actions of the console and the reminder: any fault of the family.
+    AnyFault,
+    // The command-line tool: any fault, and what() of any other standard exception.
+    AnyException,
+};
+
+// The text to show for the exception being handled, by rule; call it only inside a catch block.
+// unexpected is the text for everything the rule does not let speak for itself.
+std::string currentExceptionText(TextRule rule, std::string_view unexpected);
+
+}  // namespace bravik::faults

@@ -8,7 +8,7 @@
 
 #include "common/faults.h"
 
-namespace files {
+namespace bravik::files {
 
 FileDescriptor::~FileDescriptor() {
     if (m_fd >= 0) {
@@ -43,4 +43,4 @@ std::string readFile(const std::string& path) {
     }
 }
 
-}  // namespace files
+}  // namespace bravik::files

@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace files {
+namespace bravik::files {
 
 // Owns a file descriptor; close() reports the error that a plain destructor would swallow.
 class FileDescriptor {
@@ -27,4 +27,4 @@ private:
 // file is ENOENT, a folder EISDIR).
 std::string readFile(const std::string& path);
 
-}  // namespace files
+}  // namespace bravik::files

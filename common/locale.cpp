@@ -25,7 +25,7 @@
 #include "common/faults.h"
 #include "common/text.h"
 
-namespace locale {
+namespace bravik::locale {
 
 namespace {
 
@@ -411,4 +411,4 @@ int collate(const std::string& localeId, std::string_view a, std::string_view b)
     return cache.compare(localeId, a, b);
 }
 
-}  // namespace locale
+}  // namespace bravik::locale

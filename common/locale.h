@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace locale {
+namespace bravik::locale {
 
 // A Windows-style language id, as ICU maps them: 1033 = en_US, 0x0407 = de_DE.
 using LangId = std::uint16_t;
@@ -67,4 +67,4 @@ std::string foldCase(std::string_view text);
 // accents not). -1, 0 or 1. Text that is not valid UTF-8 sorts as if each bad byte were U+FFFD.
 int collate(const std::string& localeId, std::string_view a, std::string_view b);
 
-}  // namespace locale
+}  // namespace bravik::locale

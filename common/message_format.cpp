@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <limits>
 
-namespace resources {
+namespace bravik::resources {
 namespace {
 
 // Larger widths and precisions are refused: they only serve to make a message huge.
@@ -273,4 +273,4 @@ std::optional<std::string> formatMessage(std::string_view format,
     return result;
 }
 
-}  // namespace resources
+}  // namespace bravik::resources

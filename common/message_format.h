@@ -10,7 +10,7 @@
 #include <variant>
 #include <vector>
 
-namespace resources {
+namespace bravik::resources {
 
 // One insert of a message: a UTF-8 text or an integer. Integers keep their signedness, so
 // "%1!u!" of an unsigned 64-bit value and "%1!d!" of a negative one both print the true value.
@@ -61,4 +61,4 @@ private:
 std::optional<std::string> formatMessage(std::string_view format,
                                          const std::vector<MessageInsert>& inserts);
 
-}  // namespace resources
+}  // namespace bravik::resources

@@ -17,7 +17,7 @@
 
 #include "common/faults.h"
 
-namespace resources {
+namespace bravik::resources {
 
 // One parsed resource file. Immutable once built, so any thread may read it.
 class ResourceCatalogue {
@@ -437,4 +437,4 @@ locale::LangId selectStartupLanguage(const settings::Reader& reader) {
     return id != 0 ? id : locale::userDefaultLanguage();
 }
 
-}  // namespace resources
+}  // namespace bravik::resources

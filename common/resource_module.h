@@ -14,7 +14,7 @@
 #include "common/locale.h"
 #include "common/settings.h"
 
-namespace resources {
+namespace bravik::resources {
 
 // A file compiled into a program next to its resource text, named as the resource text names it.
 struct EmbeddedFile {
@@ -161,4 +161,4 @@ const std::string& loadString(unsigned id);
 // is absent, not a DWORD, or 0.
 locale::LangId selectStartupLanguage(const settings::Reader& reader);
 
-}  // namespace resources
+}  // namespace bravik::resources

@@ -6,7 +6,7 @@
 
 #include "common/text.h"
 
-namespace settings {
+namespace bravik::settings {
 
 Value Value::string(std::string_view text) {
     return Value{static_cast<std::uint32_t>(ValueType::String),
@@ -98,4 +98,4 @@ std::string_view hiveName(Hive hive) {
     return hive == Hive::LocalMachine ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER";
 }
 
-}  // namespace settings
+}  // namespace bravik::settings

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace settings {
+namespace bravik::settings {
 
 enum class Hive { LocalMachine, CurrentUser };
 
@@ -75,4 +75,4 @@ std::optional<KeyPath> parseKeyPath(std::string_view text);
 // "HKEY_LOCAL_MACHINE" or "HKEY_CURRENT_USER".
 std::string_view hiveName(Hive hive);
 
-}  // namespace settings
+}  // namespace bravik::settings

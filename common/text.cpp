@@ -4,7 +4,7 @@
 #include <unicode/ustring.h>
 #include <unicode/utf8.h>
 
-namespace text {
+namespace bravik::text {
 
 std::optional<std::u16string> toWide(std::string_view utf8) {
     if (utf8.empty()) {
@@ -63,4 +63,4 @@ std::string joinLines(std::string_view text) {
     return joined;
 }
 
-}  // namespace text
+}  // namespace bravik::text

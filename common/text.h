@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace text {
+namespace bravik::text {
 
 // Nothing when the input is not well-formed UTF-8.
 std::optional<std::u16string> toWide(std::string_view utf8);
@@ -21,4 +21,4 @@ std::size_t utf16Length(std::string_view utf8);
 // Every line break ("\r\n" or a lone "\n") becomes one space; a lone "\r" stays.
 std::string joinLines(std::string_view text);
 
-}  // namespace text
+}  // namespace bravik::text

@@ -7,7 +7,7 @@
 
 #include "common/files.h"
 
-namespace xml {
+namespace bravik::xml {
 namespace {
 
 // Comments, processing instructions and the declaration are kept, so that a document rewritten
@@ -381,4 +381,4 @@ std::string XmlDocument::serialize() const {
     return std::move(writer.text);
 }
 
-}  // namespace xml
+}  // namespace bravik::xml

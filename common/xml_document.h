@@ -12,7 +12,7 @@
 
 #include "common/faults.h"
 
-namespace xml {
+namespace bravik::xml {
 
 // A document that is not well-formed fails with FaultEx(reason, kXmlParseFailureBase + the
 // parser's status number), so the code is never 0 and reads as a failure.
@@ -128,4 +128,4 @@ private:
     std::unique_ptr<pugi::xml_document> m_document;
 };
 
-}  // namespace xml
+}  // namespace bravik::xml

@@ -13,7 +13,7 @@
 #include "ctl/command.h"
 #include "platform/settings_store.h"
 
-namespace ctl {
+namespace bravik::ctl {
 namespace {
 
 using settings::Value;
@@ -177,30 +177,31 @@ std::string subject(std::span<const std::string> args) {
     return text;
 }
 
-int run(std::span<const std::string> args, std::ostream& out) {
+int run(std::span<const std::string> args, Session& session) {
+    std::ostream& out = session.out();
     const std::string_view verb = args[0];
     if (verb == "set") {
         expectCount(args, 5, 5);
         const auto path = parseKey(args[1]);
         const Value value = parseValue(args[3], args[4]);
-        platform::settingsStore().write(path.hive, path.key, args[2], value);
+        session.settings().write(path.hive, path.key, args[2], value);
     } else if (verb == "get") {
         expectCount(args, 3, 3);
         const auto path = parseKey(args[1]);
-        const auto shown = printed(platform::settingsStore().value(path.hive, path.key, args[2]));
+        const auto shown = printed(session.settings().value(path.hive, path.key, args[2]));
         out << shown.type << (shown.data.empty() ? "" : " ") << shown.data << '\n';
     } else if (verb == "delete") {
         expectCount(args, 2, 3);
         const auto path = parseKey(args[1]);
         if (args.size() == 3) {
-            platform::settingsStore().deleteValue(path.hive, path.key, args[2]);
+            session.settings().deleteValue(path.hive, path.key, args[2]);
         } else {
-            platform::settingsStore().deleteKey(path.hive, path.key);
+            session.settings().deleteKey(path.hive, path.key);
         }
     } else if (verb == "list") {
         expectCount(args, 2, 2);
         const auto path = parseKey(args[1]);
-        for (const auto& [name, value] : platform::settingsStore().values(path.hive, path.key)) {
+        for (const auto& [name, value] : session.settings().values(path.hive, path.key)) {
             const auto shown = printed(value);
             out << name << '\t' << shown.type << '\t' << shown.data << '\n';
         }
@@ -212,16 +213,17 @@ int run(std::span<const std::string> args, std::ostream& out) {
 
 }  // namespace
 
-int runRegCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+int runRegCommand(std::span<const std::string> args, Session& session) {
+    std::ostream& err = session.err();
     if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
-        out << kUsage;
+        session.out() << kUsage;
         return kExitSuccess;
     }
     try {
         if (args.empty()) {
             throw BadArguments("missing command: give set, get, delete or list");
         }
-        return run(args, out);
+        return run(args, session);
     } catch (const BadArguments& error) {
         err << "bravikctl reg: " << error.what() << "\nTry 'bravikctl reg --help'.\n";
         return kExitBadArguments;
@@ -231,4 +233,4 @@ int runRegCommand(std::span<const std::string> args, std::ostream& out, std::ost
     }
 }
 
-}  // namespace ctl
+}  // namespace bravik::ctl

@@ -1,13 +1,14 @@
 // reg_command.h - "bravikctl reg": lists, reads, writes and deletes values of the settings store.
 #pragma once
 
-#include <iosfwd>
 #include <span>
 #include <string>
 
-namespace ctl {
+#include "ctl/command.h"
 
-// Runs "bravikctl reg" with the words after "reg", on the user's settings store.
-int runRegCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err);
+namespace bravik::ctl {
 
-}  // namespace ctl
+// Runs "bravikctl reg" with the words after "reg", on the session's settings store.
+int runRegCommand(std::span<const std::string> args, Session& session);
+
+}  // namespace bravik::ctl

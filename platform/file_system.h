@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace platform {
+namespace bravik::platform {
 
 // Replaces the file at path with bytes so that a reader, a crash or a full disk sees either the
 // old file or the new one, never a mix: a temporary file in the same folder (named ".~bravik-*",
@@ -34,4 +34,4 @@ struct FolderEntry {
 // Throws W32Fault when the folder cannot be listed.
 std::vector<FolderEntry> listFolder(const std::string& path);
 
-}  // namespace platform
+}  // namespace bravik::platform

@@ -14,7 +14,7 @@
 #include "common/locale.h"
 #include "platform/user_folders.h"
 
-namespace platform {
+namespace bravik::platform {
 namespace {
 
 using settings::Hive;
@@ -316,6 +316,8 @@ SettingsStore::SettingsStore(std::string path) : m_path(std::move(path)) {
 }
 
 SettingsStore::~SettingsStore() = default;
+SettingsStore::SettingsStore(SettingsStore&&) noexcept = default;
+SettingsStore& SettingsStore::operator=(SettingsStore&&) noexcept = default;
 
 void SettingsStore::initialise() {
     sqlite3* db = nullptr;
@@ -349,14 +351,12 @@ std::string SettingsStore::defaultPath() {
 }
 
 void SettingsStore::createKey(Hive hive, std::string_view key) {
-    const std::lock_guard lock(m_mutex);
     Transaction transaction(m_db.get(), Access::Write);
     createKeyPath(m_db.get(), hive, key);
     transaction.commit();
 }
 
 bool SettingsStore::keyExists(Hive hive, std::string_view key) const {
-    const std::lock_guard lock(m_mutex);
     Transaction transaction(m_db.get(), Access::Read);
     return findKey(m_db.get(), hive, key).has_value();
 }
@@ -365,7 +365,6 @@ void SettingsStore::deleteKey(Hive hive, std::string_view key) {
     if (components(key).empty()) {
         throwSystemError(EACCES);
     }
-    const std::lock_guard lock(m_mutex);
     Transaction transaction(m_db.get(), Access::Write);
     const KeyId id = existingKey(m_db.get(), hive, key);
     // The whole subtree goes in one statement, so the parent references are never left
@@ -380,7 +379,6 @@ void SettingsStore::deleteKey(Hive hive, std::string_view key) {
 }
 
 std::vector<std::string> SettingsStore::subkeys(Hive hive, std::string_view key) const {
-    const std::lock_guard lock(m_mutex);
     Transaction transaction(m_db.get(), Access::Read);
     Statement select(m_db.get(), "SELECT name FROM keys WHERE parent = ?1 ORDER BY folded, name");
     select.bind(1, existingKey(m_db.get(), hive, key));
@@ -392,7 +390,6 @@ std::vector<std::string> SettingsStore::subkeys(Hive hive, std::string_view key)
 }
 
 Value SettingsStore::value(Hive hive, std::string_view key, std::string_view name) const {
-    const std::lock_guard lock(m_mutex);
     Transaction transaction(m_db.get(), Access::Read);
     auto value = findValue(m_db.get(), existingKey(m_db.get(), hive, key), name);
     if (!value) {
@@ -412,14 +409,12 @@ std::optional<Value> SettingsStore::read(Hive hive, std::string_view key,
 
 void SettingsStore::write(Hive hive, std::string_view key, std::string_view name,
                           const Value& value) {
-    const std::lock_guard lock(m_mutex);
     Transaction transaction(m_db.get(), Access::Write);
     storeValue(m_db.get(), createKeyPath(m_db.get(), hive, key), name, value, Existing::Replace);
     transaction.commit();
 }
 
 void SettingsStore::deleteValue(Hive hive, std::string_view key, std::string_view name) {
-    const std::lock_guard lock(m_mutex);
     Transaction transaction(m_db.get(), Access::Write);
     Statement(m_db.get(), "DELETE FROM key_values WHERE key = ?1 AND folded = ?2")
         .bind(1, existingKey(m_db.get(), hive, key))
@@ -432,7 +427,6 @@ void SettingsStore::deleteValue(Hive hive, std::string_view key, std::string_vie
 }
 
 std::vector<NamedValue> SettingsStore::values(Hive hive, std::string_view key) const {
-    const std::lock_guard lock(m_mutex);
     Transaction transaction(m_db.get(), Access::Read);
     Statement select(m_db.get(),
                      "SELECT name, type, data FROM key_values WHERE key = ?1 "
@@ -448,7 +442,6 @@ std::vector<NamedValue> SettingsStore::values(Hive hive, std::string_view key) c
 
 Value SettingsStore::update(Hive hive, std::string_view key, std::string_view name,
                             const Change& change) {
-    const std::lock_guard lock(m_mutex);
     Transaction transaction(m_db.get(), Access::Write);
     const KeyId id = createKeyPath(m_db.get(), hive, key);
     Value value = change(findValue(m_db.get(), id, name));
@@ -457,22 +450,19 @@ Value SettingsStore::update(Hive hive, std::string_view key, std::string_view na
     return value;
 }
 
-SettingsStore& settingsStore() {
-    static SettingsStore store([] {
-        const std::string path = SettingsStore::defaultPath();
-        const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-        configFolder(Create::IfMissing);
-        // The store holds the user's settings: its folder is the user's alone.
-        std::error_code error;
-        if (std::filesystem::create_directory(folder, error)) {
-            std::filesystem::permissions(folder, std::filesystem::perms::owner_all, error);
-        }
-        if (error) {
-            throwSystemError(error.value());
-        }
-        return path;
-    }());
-    return store;
+SettingsStore SettingsStore::openDefault() {
+    const std::string path = defaultPath();
+    configFolder(Create::IfMissing);
+    // The store holds the user's settings: its folder is the user's alone.
+    const std::string folder = std::filesystem::path(path).parent_path();
+    std::error_code error;
+    if (std::filesystem::create_directory(folder, error)) {
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_all, error);
+    }
+    if (error) {
+        throwSystemError(error.value());
+    }
+    return SettingsStore(path);
 }
 
-}  // namespace platform
+}  // namespace bravik::platform

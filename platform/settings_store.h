@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,7 +14,7 @@
 
 struct sqlite3;
 
-namespace platform {
+namespace bravik::platform {
 
 // A value with its name as it was first written.
 struct NamedValue {
@@ -30,8 +29,8 @@ struct NamedValue {
 // compared under Unicode case folding and keep the spelling they were created with.
 //
 // Several processes may use one store at once: every change is one write transaction, and a
-// writer waits for another (up to a few seconds) rather than failing. Operations of one object
-// are serialised, so it may be shared between threads.
+// writer waits for another (up to a few seconds) rather than failing. One object belongs to one
+// thread, as every Bravik program is single-threaded.
 //
 // Failures are faults: a missing key or value is W32Fault for ENOENT (0x80070002), an empty
 // component in a key path W32Fault for EINVAL, a failure of SQLite a COMFault with source
@@ -41,11 +40,14 @@ public:
     // Opens the store at path, creating and seeding it when it is new. The folder must exist.
     explicit SettingsStore(std::string path);
     ~SettingsStore() override;
-    SettingsStore(const SettingsStore&) = delete;
-    SettingsStore& operator=(const SettingsStore&) = delete;
+    SettingsStore(SettingsStore&&) noexcept;
+    SettingsStore& operator=(SettingsStore&&) noexcept;
 
     // configFolder() + "/bravik/registry.db".
     static std::string defaultPath();
+    // The user's store at defaultPath(), creating its folders first (the bravik folder with
+    // mode 0700). Each program's main opens it once and hands it to what needs it.
+    static SettingsStore openDefault();
 
     const std::string& path() const { return m_path; }
 
@@ -86,12 +88,6 @@ private:
 
     std::string m_path;
     std::unique_ptr<sqlite3, Closer> m_db;
-    mutable std::mutex m_mutex;
 };
 
-// The store at SettingsStore::defaultPath(), opened on first use (its folders are created then,
-// the bravik folder with mode 0700) and kept open until the process exits. A failed opening
-// throws and is tried again on the next call.
-SettingsStore& settingsStore();
-
-}  // namespace platform
+}  // namespace bravik::platform

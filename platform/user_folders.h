@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace platform {
+namespace bravik::platform {
 
 enum class Create { No, IfMissing };
 
@@ -25,4 +25,4 @@ std::string systemSoundsFolder();
 // The running program's file, from /proc/self/exe.
 std::string modulePath();
 
-}  // namespace platform
+}  // namespace bravik::platform

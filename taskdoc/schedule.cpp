@@ -6,6 +6,12 @@
 #include <cassert>
 #include <iterator>
 #include <optional>
+#include <string>
+
+namespace bravik::taskdoc {
+
+Task::InvalidFormatException::InvalidFormatException(int code)
+    : m_code(code), m_text("invalid task document (format error " + std::to_string(code) + ")") {}
 
 namespace {
 
@@ -310,3 +316,5 @@ unsigned fieldKinds(const Schedule& schedule) {
            maskKind(schedule.days(), kAllDays) << kDaysShift |
            maskKind(schedule.months(), kAllMonths) << kMonthsShift | yearsKind << kYearsShift;
 }
+
+}  // namespace bravik::taskdoc

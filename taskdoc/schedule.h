@@ -11,6 +11,8 @@
 
 #include "taskdoc/task.h"
 
+namespace bravik::taskdoc {
+
 // An inclusive range of years.
 struct YearRange {
     std::uint16_t lo = 0;
@@ -125,3 +127,5 @@ unsigned fieldKinds(const Schedule& schedule);
 inline FieldKind fieldKind(unsigned kinds, FieldShift field) {
     return static_cast<FieldKind>((kinds >> field) & 3u);
 }
+
+}  // namespace bravik::taskdoc

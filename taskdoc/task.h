@@ -1,26 +1,31 @@
 // task.h - a task in memory: the program to start, its command line and its schedules.
 #pragma once
 
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
+
+namespace bravik::taskdoc {
 
 class Schedule;
 
 class Task {
 public:
     // A task document or schedule field that cannot be read. Deliberately outside the faults
-    // family: it carries only its code.
+    // family: it carries only its code, and what() names it for the command-line tool.
     //   0 inside the field parsers only, replaced by the field's code before it leaves them
     //   1 no "task" root element      2 "appname" and "cmd" both empty
     //   4 years  5 months  6 days  7 daysOfWeek  8 hours  9 minutes (not a string, or no parse)
-    class InvalidFormatException {
+    class InvalidFormatException : public std::exception {
     public:
-        explicit InvalidFormatException(int code) : m_code(code) {}
+        explicit InvalidFormatException(int code);
         int code() const { return m_code; }
+        const char* what() const noexcept override { return m_text.c_str(); }
 
     private:
         int m_code;
+        std::string m_text;
     };
 
     enum FormatError : int {
@@ -51,3 +56,5 @@ private:
     std::string m_commandLine;
     Schedules m_schedules;
 };
+
+}  // namespace bravik::taskdoc

@@ -9,6 +9,8 @@
 
 #include "platform/file_system.h"
 
+namespace bravik::taskdoc {
+
 namespace {
 
 using xml::XmlElement;
@@ -249,3 +251,5 @@ void TaskDocument::replaceReminder(const Reminder& reminder) {
 void TaskDocument::save(const std::string& path) const {
     platform::replaceFile(path, m_document.serialize());
 }
+
+}  // namespace bravik::taskdoc

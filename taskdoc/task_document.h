@@ -10,6 +10,8 @@
 #include "taskdoc/schedule.h"
 #include "taskdoc/task.h"
 
+namespace bravik::taskdoc {
+
 // A task document:
 //
 //   <?xml version="1.0"?>
@@ -112,3 +114,5 @@ private:
     xml::XmlDocument m_document;
     xml::XmlElement m_task;
 };
+
+}  // namespace bravik::taskdoc

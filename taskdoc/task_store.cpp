@@ -12,8 +12,9 @@
 #include "common/settings.h"
 #include "common/text.h"
 #include "platform/file_system.h"
-#include "platform/settings_store.h"
 #include "platform/user_folders.h"
+
+namespace bravik::taskdoc {
 
 namespace {
 
@@ -77,10 +78,6 @@ std::string joinPath(const std::string& folder, std::string_view name) {
     return path;
 }
 
-int systemErrorOf(const faults::W32Fault& fault) {
-    return static_cast<int>(fault.code() & 0xFFFF);
-}
-
 // A listing is used to find names that differ only in case; when there is none, only the exact
 // names are seen, which is what the folder's own lookups see.
 std::vector<platform::FolderEntry> listOrNothing(const std::string& folder) {
@@ -126,25 +123,11 @@ void removeUnlessMissing(const std::string& path) {
     try {
         platform::removeFile(path);
     } catch (const faults::W32Fault& fault) {
-        if (systemErrorOf(fault) != ENOENT) {
+        if (fault.systemError() != ENOENT) {
             throw;
         }
     }
 }
-
-// The settings store of the process, opened on first use. Failing to open it is the same as a
-// missing value: the default folder is used.
-class ProcessSettings : public settings::Reader {
-public:
-    std::optional<settings::Value> read(settings::Hive hive, std::string_view key,
-                                        std::string_view name) const override {
-        try {
-            return platform::settingsStore().read(hive, key, name);
-        } catch (const faults::IFaultBase&) {
-            return std::nullopt;
-        }
-    }
-};
 
 }  // namespace
 
@@ -173,7 +156,7 @@ void TaskStore::ensureTasksFolder() {
     try {
         platform::createFolder(tasksFolder());
     } catch (const faults::W32Fault& fault) {
-        if (systemErrorOf(fault) != EEXIST) {
+        if (fault.systemError() != EEXIST) {
             throw;
         }
     }
@@ -318,7 +301,7 @@ MoveResult TaskStore::moveTaskFile(std::string_view oldName, std::string_view ne
     try {
         platform::renameNoReplace(joinPath(folder, from), joinPath(folder, to));
     } catch (const faults::W32Fault& fault) {
-        return MoveResult{systemErrorOf(fault)};
+        return MoveResult{fault.systemError()};
     }
     return MoveResult{};
 }
@@ -345,7 +328,7 @@ std::optional<std::string> TaskStore::alarmTemplatePath(AccessMode mode) {
         try {
             platform::createFolder(folder);
         } catch (const faults::W32Fault& fault) {
-            if (systemErrorOf(fault) != EEXIST) {
+            if (fault.systemError() != EEXIST) {
                 throw;
             }
         }
@@ -354,8 +337,4 @@ std::optional<std::string> TaskStore::alarmTemplatePath(AccessMode mode) {
     return m_alarmTemplatePath;
 }
 
-TaskStore& taskStore() {
-    static const ProcessSettings settings;
-    static TaskStore store(settings);
-    return store;
-}
+}  // namespace bravik::taskdoc

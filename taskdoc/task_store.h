@@ -7,9 +7,11 @@
 #include <string_view>
 #include <vector>
 
-namespace settings {
+namespace bravik::settings {
 class Reader;
 }
+
+namespace bravik::taskdoc {
 
 // An enabled task's file ends in ".task", a disabled one's in ".task.disabled".
 enum class TaskState { Enabled, Disabled };
@@ -118,6 +120,4 @@ private:
     std::optional<std::string> m_alarmTemplatePath;
 };
 
-// The store of this process, reading the settings store (platform::settingsStore()). A settings
-// store that cannot be opened reads as one without the value.
-TaskStore& taskStore();
+}  // namespace bravik::taskdoc

@@ -3,7 +3,7 @@
 
 #include "common/faults.h"
 
-namespace testsupport {
+namespace bravik::testsupport {
 
 // The code of the fault that f throws; 0 when it throws none.
 template <typename F>
@@ -16,4 +16,4 @@ faults::FaultCode faultCodeOf(F&& f) {
     return 0;
 }
 
-}  // namespace testsupport
+}  // namespace bravik::testsupport

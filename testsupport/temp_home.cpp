@@ -6,7 +6,7 @@
 #include <fstream>
 #include <stdexcept>
 
-namespace testsupport {
+namespace bravik::testsupport {
 namespace {
 
 std::optional<std::string> currentValue(const char* name) {
@@ -72,4 +72,4 @@ ScopedEnvironment::~ScopedEnvironment() {
     assign(m_name.c_str(), m_saved);
 }
 
-}  // namespace testsupport
+}  // namespace bravik::testsupport

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace testsupport {
+namespace bravik::testsupport {
 
 class TempHome {
 public:
@@ -42,4 +42,4 @@ private:
     std::optional<std::string> m_saved;
 };
 
-}  // namespace testsupport
+}  // namespace bravik::testsupport

@@ -5,7 +5,9 @@
 
 #include <cerrno>
 
-using namespace faults;
+namespace bravik {
+
+using namespace bravik::faults;
 
 namespace {
 
@@ -121,3 +123,5 @@ TEST(FaultTest, CaughtAsTheFamilyAndAsStandardException) {
         EXPECT_STREQ(e.what(), "File exists");
     }
 }
+
+}  // namespace bravik

@@ -13,6 +13,8 @@
 #include "common/faults.h"
 #include "testsupport/temp_home.h"
 
+namespace bravik {
+
 namespace {
 
 using locale::NameForm;
@@ -335,3 +337,5 @@ TEST(LocaleCollateTest, SortsAListAsTheLocaleDoes) {
 }
 
 }  // namespace
+
+}  // namespace bravik

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <limits>
 
-namespace resources {
+namespace bravik::resources {
 namespace {
 
 struct Case {
@@ -96,4 +96,4 @@ TEST(MessageFormatTest, MalformedOrMismatchedFormatsGiveNothing) {
 }
 
 }  // namespace
-}  // namespace resources
+}  // namespace bravik::resources

@@ -14,7 +14,7 @@
 #include "resources/resource-sample_resources.h"
 #include "testsupport/temp_home.h"
 
-namespace resources {
+namespace bravik::resources {
 namespace {
 
 constexpr locale::LangId kGerman = 0x0407;
@@ -365,4 +365,4 @@ TEST(ProgramResourcesTest, EmbeddedFilesKeepEveryByte) {
 }
 
 }  // namespace
-}  // namespace resources
+}  // namespace bravik::resources

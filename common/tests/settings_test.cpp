@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+namespace bravik {
+
 using settings::Hive;
 using settings::TypeRule;
 using settings::Value;
@@ -137,3 +139,5 @@ TEST(SettingsTest, ParsesKeyPaths) {
         EXPECT_EQ(settings::parseKeyPath(text), std::nullopt);
     }
 }
+
+}  // namespace bravik

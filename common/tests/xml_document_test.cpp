@@ -7,7 +7,9 @@
 
 #include "testsupport/temp_home.h"
 
-using namespace xml;
+namespace bravik {
+
+using namespace bravik::xml;
 
 namespace {
 
@@ -298,3 +300,5 @@ TEST(XmlDocumentTest, SerializesWithTheVersionDeclarationAndRoundTrips) {
         EXPECT_EQ(XmlDocument::parse(c.content).serialize(), c.written);
     }
 }
+
+}  // namespace bravik

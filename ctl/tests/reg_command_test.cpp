@@ -15,6 +15,8 @@
 
 extern char** environ;
 
+namespace bravik {
+
 namespace {
 
 constexpr const char* kClockSound = "/usr/share/sounds/freedesktop/stereo/alarm-clock-elapsed.oga";
@@ -262,3 +264,5 @@ TEST_F(RegCommandTest, StoreFailureExitsWithOne) {
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err.find("SQLite : file is not a database"), std::string::npos) << run.err;
 }
+
+}  // namespace bravik

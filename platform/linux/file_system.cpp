@@ -14,7 +14,7 @@
 #include "common/faults.h"
 #include "common/files.h"
 
-namespace platform {
+namespace bravik::platform {
 namespace {
 
 [[noreturn]] void throwSystemError(int err) {
@@ -208,4 +208,4 @@ std::vector<FolderEntry> listFolder(const std::string& path) {
     return entries;
 }
 
-}  // namespace platform
+}  // namespace bravik::platform

@@ -13,7 +13,7 @@
 
 #include "common/faults.h"
 
-namespace platform {
+namespace bravik::platform {
 namespace {
 
 std::string environment(const char* name) {
@@ -197,4 +197,4 @@ std::string modulePath() {
     return std::string(buffer, static_cast<std::size_t>(length));
 }
 
-}  // namespace platform
+}  // namespace bravik::platform

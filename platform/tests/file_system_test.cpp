@@ -16,7 +16,7 @@
 #include "testsupport/fault_code.h"
 #include "testsupport/temp_home.h"
 
-namespace platform {
+namespace bravik::platform {
 namespace {
 
 using faults::codeFromSystemError;
@@ -173,4 +173,4 @@ TEST_F(FileSystemTest, ReadFileReturnsEveryByte) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace bravik::platform

@@ -17,6 +17,8 @@
 #include "platform/user_folders.h"
 #include "testsupport/temp_home.h"
 
+namespace bravik {
+
 using platform::NamedValue;
 using platform::SettingsStore;
 using settings::Hive;
@@ -291,9 +293,8 @@ TEST_F(SettingsStoreTest, SeedsAreAppliedOnce) {
 
 TEST_F(SettingsStoreTest, DefaultStoreLivesInAPrivateFolder) {
     EXPECT_EQ(SettingsStore::defaultPath(), m_home.file(".config/bravik/registry.db"));
-    platform::SettingsStore& store = platform::settingsStore();
+    const SettingsStore store = SettingsStore::openDefault();
     EXPECT_EQ(store.path(), SettingsStore::defaultPath());
-    EXPECT_EQ(&store, &platform::settingsStore());
     EXPECT_TRUE(store.read(Hive::CurrentUser, kClockKey, "Sound").has_value());
 
     struct stat status {};
@@ -393,3 +394,5 @@ TEST_F(SettingsStoreTest, SeveralProcessesWriteWithoutLosingAWrite) {
                   static_cast<std::uint32_t>(kWrites - 1));
     }
 }
+
+}  // namespace bravik

@@ -13,6 +13,8 @@
 #include "common/faults.h"
 #include "testsupport/temp_home.h"
 
+namespace bravik {
+
 using testsupport::ScopedEnvironment;
 using testsupport::TempHome;
 
@@ -134,3 +136,5 @@ TEST(UserFoldersTest, RuntimeFolderOthersCanReachIsRefused) {
         EXPECT_EQ(fault.code(), faults::codeFromSystemError(EACCES));
     }
 }
+
+}  // namespace bravik

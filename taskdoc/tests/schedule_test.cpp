@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+namespace bravik::taskdoc {
+
 // Readable failure output; gtest finds these by argument-dependent lookup.
 static void PrintTo(const YearRange& range, std::ostream* os) {
     *os << range.lo << "-" << range.hi;
@@ -483,3 +485,5 @@ TEST(YearRangesTest, GeneratedListsKeepTheirYearsAndPrintStably) {
         EXPECT_EQ(documentText(yearsOf(reprinted)), reprinted);
     }
 }
+
+}  // namespace bravik::taskdoc

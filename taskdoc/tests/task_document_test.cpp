@@ -10,6 +10,8 @@
 
 #include "testsupport/temp_home.h"
 
+namespace bravik::taskdoc {
+
 static void PrintTo(const Reminder& r, std::ostream* os) {
     *os << "{message \"" << r.message << "\", sound " << (r.sound ? "\"" + *r.sound + "\"" : "none")
         << ", volume " << r.volume << ", vibration " << static_cast<int>(r.vibration)
@@ -323,3 +325,5 @@ TEST_F(TaskDocumentTest, SavedDocumentLoadsBackWithEqualSchedules) {
     }
     EXPECT_FALSE(TaskDocument::open(path).hasReminder());
 }
+
+}  // namespace bravik::taskdoc

@@ -27,6 +27,8 @@
 #include "testsupport/fault_code.h"
 #include "testsupport/temp_home.h"
 
+namespace bravik::taskdoc {
+
 namespace {
 
 using faults::codeFromSystemError;
@@ -80,7 +82,7 @@ protected:
     std::vector<std::string> fileNames() { return sortedNames(folder()); }
 
     testsupport::TempHome m_home;
-    resources::ScopedResourceModule m_resources{bravikmcResources()};
+    resources::ScopedResourceModule m_resources{resources::bravikmcResources()};
     FakeSettings m_settings;
     TaskStore m_store{m_settings};
 };
@@ -385,17 +387,19 @@ TEST(TasksFolderTest, EnsureCreatesTheLastComponentOnly) {
     EXPECT_TRUE(std::filesystem::is_directory(home.file("Storage Card/T")));
 }
 
-TEST(TasksFolderTest, ProcessStoreReadsTheSettingsStore) {
+TEST(TasksFolderTest, StoreReadsTheSettingsStoreItIsGiven) {
     testsupport::TempHome home;
     const std::string configured = home.file("tasks");
-    platform::settingsStore().write(settings::Hive::LocalMachine, settings::kBravikKey,
-                                    settings::kTasksFolder, settings::Value::string(configured));
-    EXPECT_EQ(taskStore().tasksFolder(), configured);
+    platform::SettingsStore settingsStore = platform::SettingsStore::openDefault();
+    settingsStore.write(settings::Hive::LocalMachine, settings::kBravikKey, settings::kTasksFolder,
+                        settings::Value::string(configured));
+    TaskStore store(settingsStore);
+    EXPECT_EQ(store.tasksFolder(), configured);
 }
 
 TEST(AlarmTemplateTest, LivesInTheTemplatesFolder) {
     testsupport::TempHome home;
-    resources::ScopedResourceModule resources(bravikmcResources());
+    resources::ScopedResourceModule resources(resources::bravikmcResources());
     home.write(".config/user-dirs.dirs", "XDG_TEMPLATES_DIR=\"$HOME/Vorlagen\"\n");
     FakeSettings settings;
     TaskStore store(settings);
@@ -408,7 +412,7 @@ TEST(AlarmTemplateTest, LivesInTheTemplatesFolder) {
 
 TEST(AlarmTemplateTest, WithoutTemplatesFolderWritingFallsBackToDocuments) {
     testsupport::TempHome home;
-    resources::ScopedResourceModule resources(bravikmcResources());
+    resources::ScopedResourceModule resources(resources::bravikmcResources());
     FakeSettings settings;
     TaskStore store(settings);
     EXPECT_EQ(store.alarmTemplatePath(AccessMode::Reading), std::nullopt);
@@ -428,7 +432,7 @@ TEST(AlarmTemplateTest, WithoutTemplatesFolderWritingFallsBackToDocuments) {
 TEST(AlarmTemplateTest, FallbackPathLongerThan260UnitsIsRefused) {
     // The home folder, a 240-character folder and "/Templates" come to more than 260.
     testsupport::TempHome home;
-    resources::ScopedResourceModule resources(bravikmcResources());
+    resources::ScopedResourceModule resources(resources::bravikmcResources());
     const std::string documents = home.file(std::string(240, 'd'));
     home.write(".config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"" + documents + "\"\n");
     FakeSettings settings;
@@ -439,3 +443,5 @@ TEST(AlarmTemplateTest, FallbackPathLongerThan260UnitsIsRefused) {
 }
 
 }  // namespace
+
+}  // namespace bravik::taskdoc
