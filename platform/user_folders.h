@@ -9,6 +9,8 @@ enum class Create { No, IfMissing };
 
 // $XDG_DATA_HOME, default ~/.local/share.
 std::string applicationDataFolder(Create create = Create::No);
+// $XDG_STATE_HOME, default ~/.local/state.
+std::string stateFolder(Create create = Create::No);
 // $XDG_CONFIG_HOME, default ~/.config.
 std::string configFolder(Create create = Create::No);
 // XDG_DOCUMENTS_DIR of user-dirs.dirs, default ~/Documents.

@@ -36,6 +36,7 @@ TempHome::TempHome() {
     setVariable("HOME", m_path);
     setVariable("XDG_CONFIG_HOME", m_path + "/.config");
     setVariable("XDG_DATA_HOME", m_path + "/.local/share");
+    setVariable("XDG_STATE_HOME", m_path + "/.local/state");
     setVariable("XDG_RUNTIME_DIR", m_path + "/run");
     setVariable("TMPDIR", m_path + "/tmp");
 }

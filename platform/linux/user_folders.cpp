@@ -128,6 +128,10 @@ std::string applicationDataFolder(Create create) {
     return created(baseFolder("XDG_DATA_HOME", ".local/share"), create);
 }
 
+std::string stateFolder(Create create) {
+    return created(baseFolder("XDG_STATE_HOME", ".local/state"), create);
+}
+
 std::string configFolder(Create create) {
     return created(baseFolder("XDG_CONFIG_HOME", ".config"), create);
 }

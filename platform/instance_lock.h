@@ -1,0 +1,32 @@
+// instance_lock.h - one running instance of a program, and the signal a program gives when it
+// is done, both through files in the runtime folder.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "common/file_descriptor.h"
+
+namespace bravik::platform {
+
+// An exclusive lock on a file in the runtime folder, held while the object lives. The kernel
+// releases it when the process ends, however it ends, so a crashed holder never blocks the
+// next one.
+class InstanceLock {
+public:
+    // The lock on runtimeFolder() + "/" + name, or nothing when another process holds it.
+    // Throws faults::W32Fault when the file cannot be opened or locked for another reason.
+    static std::optional<InstanceLock> tryAcquire(const std::string& name);
+
+private:
+    explicit InstanceLock(files::FileDescriptor fd) : m_fd(std::move(fd)) {}
+
+    files::FileDescriptor m_fd;
+};
+
+// Sends one datagram to the socket runtimeFolder() + "/" + name when some process has bound it,
+// so a listener learns that the program has finished its work. Nothing happens when no one
+// listens; failures are ignored.
+void signalCompletion(const std::string& name);
+
+}  // namespace bravik::platform

@@ -1,0 +1,27 @@
+// process_start.h - starting a program or opening a document, without a shell and without
+// waiting for it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace bravik::platform {
+
+// The default action on program, with commandLine split into its arguments by the rule of
+// splitCommandLine():
+//   - a path (it holds "/") to an executable regular file: the file is run;
+//   - a path to any other existing file or folder (a document, a sound): it is opened with
+//     xdg-open, and the command line is not used;
+//   - a bare name: the first executable of that name in PATH is run.
+// Nothing is ever interpreted by a shell. The program runs in a session of its own with its
+// standard streams on /dev/null; nobody waits for it. Throws faults::W32Fault with the system
+// error when the program cannot be started (ENOENT for an empty name, a missing file or a name
+// that is not in PATH).
+void startProgram(const std::string& program, std::string_view commandLine);
+
+// The executable that startProgram() would run for a bare name: the first entry of PATH
+// (an unset PATH reads as "/usr/local/bin:/usr/bin:/bin") holding an executable regular file of
+// that name; empty when there is none.
+std::string findInPath(std::string_view name);
+
+}  // namespace bravik::platform

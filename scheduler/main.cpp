@@ -1,0 +1,82 @@
+// main.cpp - bravikm: one scheduler pass per start, then exit.
+#include <time.h>
+
+#include <cstdint>
+
+#include "common/faults.h"
+#include "common/locale.h"
+#include "common/resource_module.h"
+#include "platform/error_log.h"
+#include "platform/instance_lock.h"
+#include "platform/notification_client.h"
+#include "platform/settings_store.h"
+#include "platform/user_folders.h"
+#include "resources/bravikm_resources.h"
+#include "scheduler/pass.h"
+#include "scheduler/task_launch.h"
+#include "taskdoc/task_store.h"
+
+namespace bravik::scheduler {
+namespace {
+
+// The exit code of a pass that found another one running.
+constexpr int kExitAlreadyRunning = 183;
+constexpr unsigned kPassFailed = 301;
+constexpr unsigned kUnexpectedError = 300;
+
+std::uint64_t tickCount() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::uint64_t>(now.tv_sec) * 1000 +
+           static_cast<std::uint64_t>(now.tv_nsec) / 1'000'000;
+}
+
+const SchedulerLog::Clock kSystemClock{localTimeNow, tickCount};
+
+void logPassFailure(SchedulerLog& log) {
+    log.logError(0, resources::loadString(kPassFailed),
+                 {faults::currentExceptionText(faults::TextRule::SystemFaultsOnly,
+                                               resources::loadString(kUnexpectedError))});
+}
+
+int run() {
+    // The start time is read before anything else, so the due test of every task measures from
+    // the moment the pass was started.
+    const PassStart start{localTimeNow(), tickCount()};
+    // The program's own strings are compiled in, so even a failure to take the lock is logged
+    // with its message.
+    resources::ScopedResourceModule resources(resources::bravikmResources(),
+                                              platform::modulePath(),
+                                              resources::SatelliteTag::AbbreviatedLanguageName);
+    SchedulerLog log(platform::ErrorLog::defaultPath(), kSystemClock);
+    try {
+        const auto lock = platform::InstanceLock::tryAcquire("bravikm.lock");
+        if (!lock) {
+            return kExitAlreadyRunning;
+        }
+        resources.module().loadSatellite(locale::userDefaultLanguage());
+        platform::SettingsStore settings = platform::SettingsStore::openDefault();
+        taskdoc::TaskStore tasks(settings);
+        platform::NotificationClient notifications;
+        PassContext context{settings, tasks, notifications, log, kSystemClock,
+                            platform::modulePath(), runTask};
+        if (runPass(context, start)) {
+            platform::signalCompletion("bravikm.done");
+        }
+    } catch (...) {
+        logPassFailure(log);
+    }
+    return 0;
+}
+
+}  // namespace
+}  // namespace bravik::scheduler
+
+int main() {
+    try {
+        return bravik::scheduler::run();
+    } catch (...) {
+        // The runtime folder or the lock failed: no pass ran, and there is nowhere to say so.
+        return 0;
+    }
+}
