@@ -11,8 +11,7 @@
 #include <vector>
 
 #include "common/settings.h"
-
-struct sqlite3;
+#include "platform/sqlite_database.h"
 
 namespace bravik::platform {
 
@@ -34,7 +33,7 @@ struct NamedValue {
 //
 // Failures are faults: a missing key or value is W32Fault for ENOENT (0x80070002), an empty
 // component in a key path W32Fault for EINVAL, a failure of SQLite a COMFault with source
-// "SQLite" and SQLite's message.
+// "SQLite" and SQLite's message (a SqliteFault, which keeps SQLite's result code).
 class SettingsStore : public settings::Reader {
 public:
     // Opens the store at path, creating and seeding it when it is new. The folder must exist.
@@ -49,7 +48,7 @@ public:
     // mode 0700). Each program's main opens it once and hands it to what needs it.
     static SettingsStore openDefault();
 
-    const std::string& path() const { return m_path; }
+    const std::string& path() const { return m_db.path(); }
 
     // Creates the key and whichever of its parents are missing; an existing key is left as is.
     void createKey(settings::Hive hive, std::string_view key);
@@ -80,14 +79,8 @@ public:
                            const Change& change);
 
 private:
-    struct Closer {
-        void operator()(sqlite3* db) const noexcept;
-    };
-
-    void initialise();
-
-    std::string m_path;
-    std::unique_ptr<sqlite3, Closer> m_db;
+    // Reading prepares statements on the connection, so the const operations use it too.
+    mutable SqliteDatabase m_db;
 };
 
 }  // namespace bravik::platform
