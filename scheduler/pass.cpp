@@ -79,7 +79,7 @@ private:
         try {
             entries = platform::listFolder(m_folder);
         } catch (const faults::W32Fault& fault) {
-            if (fault.systemError() != ENOENT && fault.systemError() != ENOTDIR) {
+            if (fault.systemError() != ENOENT) {
                 throw;
             }
         }

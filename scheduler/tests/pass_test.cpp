@@ -1,0 +1,255 @@
+// pass_test.cpp - bravikm as a process: which tasks a pass starts, and what it registers.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/error_log.h"
+#include "platform/notification_client.h"
+#include "platform/settings_store.h"
+#include "scheduler/time_value.h"
+#include "testsupport/temp_home.h"
+
+extern char** environ;
+
+namespace bravik::scheduler {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kScheduler = BRAVIKM_PATH;
+constexpr const char* kRecorder = RECORDER_PATH;
+constexpr const char* kFakeTime = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
+
+class PassTest : public ::testing::Test {
+protected:
+    std::string tasksFolder() const { return m_home.file(".local/share/Bravik Tasks"); }
+    std::string recordFile() const { return m_home.file("record.txt"); }
+
+    // A task file that starts the recorder with the command line.
+    void writeTask(const std::string& fileName, const std::string& schedules,
+                   const std::string& commandLine, const std::string& program = kRecorder) {
+        m_home.write(".local/share/Bravik Tasks/" + fileName,
+                     "<?xml version=\"1.0\"?>\n<task appname=\"" + program + "\" cmd=\"" +
+                         commandLine + "\"><schedules>" + schedules + "</schedules></task>\n");
+    }
+
+    // Runs one pass with the local clock starting at fakeTime ("2009-03-02 10:30:00"); the exit
+    // code.
+    int runPass(const std::string& fakeTime) {
+        std::vector<std::string> variables;
+        for (char** entry = environ; *entry; ++entry) {
+            variables.emplace_back(*entry);
+        }
+        variables.push_back("LD_PRELOAD=" + std::string(kFakeTime));
+        variables.push_back("FAKETIME=@" + fakeTime);
+        variables.push_back("BRAVIK_RECORD_FILE=" + recordFile());
+        // The sanitizer runtime wants to come first; libfaketime only wraps clock calls.
+        variables.push_back("ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0");
+        std::vector<char*> envp;
+        for (auto& variable : variables) {
+            envp.push_back(variable.data());
+        }
+        envp.push_back(nullptr);
+        char* argv[] = {const_cast<char*>(kScheduler), nullptr};
+        pid_t pid = 0;
+        EXPECT_EQ(posix_spawn(&pid, kScheduler, nullptr, nullptr, argv, envp.data()), 0);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // The lines the recorder wrote, waiting briefly for the expected number: started tasks run
+    // on their own after the pass has ended.
+    std::vector<std::string> recorded(std::size_t expected) const {
+        std::vector<std::string> lines;
+        for (auto deadline = std::chrono::steady_clock::now() + 5s;
+             std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(10ms)) {
+            lines.clear();
+            std::ifstream file(recordFile());
+            for (std::string line; std::getline(file, line);) {
+                lines.push_back(line);
+            }
+            if (lines.size() >= expected) {
+                break;
+            }
+        }
+        if (expected == 0) {
+            // Nothing should come: give a wrongly started task a moment to show itself.
+            std::this_thread::sleep_for(200ms);
+            return recorded(1);
+        }
+        return lines;
+    }
+
+    std::optional<CalendarTime> scheduledTime() const {
+        const auto store = platform::SettingsStore::openDefault();
+        const auto value = store.read(settings::Hive::LocalMachine, settings::kBravikKey,
+                                      settings::kScheduledTime);
+        if (!value) {
+            return std::nullopt;
+        }
+        EXPECT_EQ(value->data.size(), 8u);
+        TimeValue time = 0;
+        for (int i = 7; i >= 0; --i) {
+            time = time << 8 | value->data[static_cast<std::size_t>(i)];
+        }
+        return toCalendarTime(time);
+    }
+
+    void storeScheduledTime(const CalendarTime& time) {
+        const TimeValue value = toTimeValue(time);
+        std::vector<std::uint8_t> bytes;
+        for (int i = 0; i < 8; ++i) {
+            bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+        }
+        platform::SettingsStore::openDefault().write(settings::Hive::LocalMachine,
+                                                     settings::kBravikKey,
+                                                     settings::kScheduledTime,
+                                                     settings::Value::binary(bytes));
+    }
+
+    std::vector<platform::NotificationEntry> notifications() const {
+        return platform::NotificationClient().list();
+    }
+
+    std::vector<std::string> logMessages() const {
+        std::vector<std::string> messages;
+        for (const auto& entry : platform::ErrorLog::readAll(platform::ErrorLog::defaultPath())) {
+            messages.push_back(entry.message);
+        }
+        return messages;
+    }
+
+    testsupport::TempHome m_home;
+};
+
+bool sameMinute(const CalendarTime& a, const CalendarTime& b) {
+    return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour &&
+           a.minute == b.minute && b.second == 0 && b.millisecond == 0;
+}
+
+TEST_F(PassTest, FirstRunStartsNothingAndRegistersTheNextWakeUp) {
+    writeTask("Morning.task", R"(<schedule minutes="0" hours="8"/>)", "morning");
+    EXPECT_EQ(runPass("2009-03-02 10:30:10"), 0);
+
+    EXPECT_TRUE(recorded(0).empty());
+    const auto stored = scheduledTime();
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(sameMinute({2009, 3, 3, 8, 0, 0, 0}, *stored));
+    const auto entries = notifications();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].type, platform::TriggerType::Time);
+    EXPECT_EQ(entries[0].program, kScheduler);
+    EXPECT_EQ(entries[0].start, (platform::LocalDateTime{2009, 3, 3, 8, 0, 0}));
+    EXPECT_EQ(entries[1].type, platform::TriggerType::Event);
+    EXPECT_EQ(entries[1].event, 1);
+    EXPECT_EQ(entries[1].program, kScheduler);
+    EXPECT_TRUE(logMessages().empty());
+}
+
+TEST_F(PassTest, MissedOccurrencesAreCaughtUpOnce) {
+    // Off from 07:59 to 10:30 with the 08:00 wake-up registered: 08:00 and 09:00 were missed.
+    writeTask("Hourly.task", R"(<schedule minutes="0" hours="8,9"/>)", "hourly $(Time)");
+    storeScheduledTime({2009, 3, 2, 8, 0, 0, 0});
+    EXPECT_EQ(runPass("2009-03-02 10:30:00"), 0);
+
+    EXPECT_EQ(recorded(1), std::vector<std::string>{"hourly\t8:00 AM"});
+    EXPECT_TRUE(sameMinute({2009, 3, 3, 8, 0, 0, 0}, *scheduledTime()));
+}
+
+TEST_F(PassTest, AStoredTimeLaterThanNowCountsFromNow) {
+    writeTask("Morning.task", R"(<schedule minutes="0" hours="8"/>)", "morning");
+    storeScheduledTime({2009, 3, 1, 8, 0, 0, 0});
+    // The clock was set back two days: the stored wake-up lies in the future.
+    EXPECT_EQ(runPass("2009-02-27 10:30:00"), 0);
+    EXPECT_TRUE(recorded(0).empty());
+    EXPECT_TRUE(sameMinute({2009, 2, 28, 8, 0, 0, 0}, *scheduledTime()));
+}
+
+TEST_F(PassTest, DueTasksStartInCodeUnitOrderAndBrokenOnesAreLogged) {
+    const std::string due = R"(<schedule minutes="0" hours="8"/>)";
+    writeTask("b.task", due, "b");
+    writeTask("A.task", due, "A");
+    writeTask("Off.task.disabled", due, "disabled");
+    std::filesystem::create_directories(tasksFolder() + "/Folder.task");
+    m_home.write(".local/share/Bravik Tasks/Broken.task", "<task appname=");
+    writeTask("Missing.task", due, "x", m_home.file("no-such-program"));
+    storeScheduledTime({2009, 3, 2, 8, 0, 0, 0});
+    EXPECT_EQ(runPass("2009-03-02 08:00:30"), 0);
+
+    // Each recorder run is a process of its own: wait for both, then check the order through
+    // the names given (A sorts before b in code-unit order).
+    const auto lines = recorded(2);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "A");
+    EXPECT_EQ(lines[1], "b");
+    const auto messages = logMessages();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].rfind("Can't load task 'Broken.task', ", 0), 0u) << messages[0];
+    EXPECT_EQ(messages[1],
+              "Can't execute task 'Missing'\nappname: " + m_home.file("no-such-program") +
+                  "\ncmdline: x\nNo such file or directory");
+    EXPECT_TRUE(sameMinute({2009, 3, 3, 8, 0, 0, 0}, *scheduledTime()));
+}
+
+TEST_F(PassTest, NoFutureOccurrenceDeletesTheWakeUpAndItsNotifications) {
+    writeTask("Past.task", R"(<schedule minutes="0" hours="8" years="2008"/>)", "past");
+    EXPECT_EQ(runPass("2009-03-02 10:30:00"), 0);
+    ASSERT_TRUE(notifications().empty());
+    platform::NotificationClient client;
+    client.addTime({2009, 3, 3, 8, 0, 0}, kScheduler, "");
+    client.addEvent(1, kScheduler, "");
+    client.addEvent(1, "/usr/bin/other", "");
+    storeScheduledTime({2009, 3, 2, 8, 0, 0, 0});
+
+    EXPECT_EQ(runPass("2009-03-02 10:30:00"), 0);
+    EXPECT_FALSE(scheduledTime());
+    const auto entries = notifications();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].program, "/usr/bin/other");
+}
+
+TEST_F(PassTest, APassWhileAnotherRunsExitsWith183) {
+    writeTask("Morning.task", R"(<schedule minutes="0" hours="8"/>)", "morning");
+    const std::string lockPath = m_home.file("run/bravik/bravikm.lock");
+    std::filesystem::create_directories(m_home.file("run/bravik"));
+    const int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_EQ(flock(fd, LOCK_EX), 0);
+    EXPECT_EQ(runPass("2009-03-02 10:30:00"), 183);
+    close(fd);
+    EXPECT_FALSE(scheduledTime());
+    EXPECT_TRUE(logMessages().empty());
+}
+
+TEST_F(PassTest, AnUnreadableTasksFolderKeepsTheWakeUp) {
+    writeTask("Morning.task", R"(<schedule minutes="0" hours="8"/>)", "morning");
+    EXPECT_EQ(runPass("2009-03-02 10:30:00"), 0);
+    ASSERT_EQ(notifications().size(), 2u);
+    // A file where the folder should be: it exists, but cannot be listed (root reads every
+    // folder, so a folder without read access would not show it).
+    m_home.write("not-a-folder", "");
+    platform::SettingsStore::openDefault().write(
+        settings::Hive::LocalMachine, settings::kBravikKey, settings::kTasksFolder,
+        settings::Value::string(m_home.file("not-a-folder")));
+    EXPECT_EQ(runPass("2009-03-02 10:31:00"), 0);
+    EXPECT_EQ(notifications().size(), 2u);
+    EXPECT_TRUE(scheduledTime());
+    const auto messages = logMessages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].rfind("Application execution failed ", 0), 0u) << messages[0];
+}
+
+}  // namespace
+}  // namespace bravik::scheduler

@@ -1,0 +1,28 @@
+// recorder_main.cpp - a program for tests to start: appends one line to the file named by
+// BRAVIK_RECORD_FILE with its arguments (without its own name) separated by tabs.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+int main(int argc, char** argv) {
+    const char* path = std::getenv("BRAVIK_RECORD_FILE");
+    if (!path) {
+        return 2;
+    }
+    std::string line;
+    for (int i = 1; i < argc; ++i) {
+        line += argv[i];
+        line += i + 1 < argc ? '\t' : '\n';
+    }
+    if (argc == 1) {
+        line = "\n";
+    }
+    // One write(2) of an O_APPEND file: lines of processes started together never interleave.
+    const int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0 || write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
+        return 1;
+    }
+    return close(fd) == 0 ? 0 : 1;
+}
