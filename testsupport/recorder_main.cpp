@@ -13,12 +13,12 @@ int main(int argc, char** argv) {
     }
     std::string line;
     for (int i = 1; i < argc; ++i) {
-        line += argv[i];
-        line += i + 1 < argc ? '\t' : '\n';
+        if (i > 1) {
+            line.push_back('\t');
+        }
+        line.append(argv[i]);
     }
-    if (argc == 1) {
-        line = "\n";
-    }
+    line.push_back('\n');
     // One write(2) of an O_APPEND file: lines of processes started together never interleave.
     const int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (fd < 0 || write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
