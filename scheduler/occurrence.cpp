@@ -29,17 +29,17 @@ struct Minute {
     unsigned minute;
 };
 
+// The Julian day number of 1601-01-01, day 0 of time values.
+constexpr std::uint32_t kJulianDay1601 = 2'305'814;
+
 // Days of the year before the first of each month, February counted with 28 days.
 constexpr unsigned kDaysBeforeMonth[13] = {0,   0,   31,  59,  90,  120, 151,
                                            181, 212, 243, 273, 304, 334};
 
-// Bit k holds bit (k mod 7) of the days-of-week mask: the allowed days of a run of weeks.
+// Bit k holds bit (k mod 7) of the days-of-week mask: the allowed days of a run of weeks. The
+// factor has bits 0, 7, 14, ... 63, so the copies of the 7-bit mask never overlap.
 constexpr std::uint64_t repeatWeek(std::uint32_t daysOfWeek) {
-    std::uint64_t pattern = 0;
-    for (unsigned shift = 0; shift < 64; shift += 7) {
-        pattern |= static_cast<std::uint64_t>(daysOfWeek & 0x7Fu) << shift;
-    }
-    return pattern;
+    return static_cast<std::uint64_t>(daysOfWeek & 0x7Fu) * 0x8102'0408'1020'4081u;
 }
 
 // The days 1-31 of a month whose first day falls on weekday firstWeekday that the repeated
@@ -91,6 +91,9 @@ std::optional<Minute> Search::from(Minute at) const {
     const unsigned allKinds = m_weekdaysRestricted ? 0x3FFFu : 0x81u;
     unsigned failedKinds = 0;
     bool wholeYear = false;
+    // The weekday of 1 January of knownYear, carried from year to year without the calendar.
+    unsigned knownYear = 0;
+    unsigned knownWeekday = 0;
     for (;;) {
         if (!m_years.empty()) {
             const std::optional<unsigned> listed = m_years.firstAtOrAfter(at.year);
@@ -106,8 +109,10 @@ std::optional<Minute> Search::from(Minute at) const {
             return std::nullopt;
         }
         const bool leap = Calendar::is_leap_year(at.year);
-        const unsigned januaryWeekday =
-            m_weekdaysRestricted ? Calendar::day_of_week(YearMonthDay(at.year, 1, 1)) : 0;
+        if (m_weekdaysRestricted && knownYear != at.year) {
+            knownWeekday = Calendar::day_of_week(YearMonthDay(at.year, 1, 1));
+        }
+        const unsigned januaryWeekday = knownWeekday;
         const unsigned kind = 1u << (leap ? 7 + januaryWeekday : januaryWeekday);
         if (!wholeYear || (failedKinds & kind) == 0) {
             if (searchYear(at, leap, januaryWeekday)) {
@@ -120,6 +125,9 @@ std::optional<Minute> Search::from(Minute at) const {
                 }
             }
         }
+        // A year of 365 days moves the weekday on by one, a leap year by two.
+        knownYear = at.year + 1;
+        knownWeekday = (januaryWeekday + (leap ? 2 : 1)) % 7;
         at = Minute{at.year + 1, 1, 1, 0, 0};
         wholeYear = true;
     }
@@ -181,9 +189,11 @@ TimeValue nextOccurrence(const Schedule& schedule, TimeValue bound) {
     if (!found) {
         return kNever;
     }
-    return toTimeValue(CalendarTime{static_cast<int>(found->year), static_cast<int>(found->month),
-                                    static_cast<int>(found->day), static_cast<int>(found->hour),
-                                    static_cast<int>(found->minute), 0, 0});
+    // The found fields are a valid date of years 1601-10000, so they convert without the checks
+    // of toTimeValue.
+    const TimeValue dayNumber =
+        Calendar::day_number(YearMonthDay(found->year, found->month, found->day)) - kJulianDay1601;
+    return ((dayNumber * 24 + found->hour) * 60 + found->minute) * kTicksPerMinute;
 }
 
 TimeValue nextOccurrence(const taskdoc::Task& task, TimeValue bound) {
