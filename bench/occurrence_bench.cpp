@@ -127,6 +127,23 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(("BM_NextOccurrence/" + named.id).c_str(), BM_NextOccurrence,
                                      named.schedule, bounds);
     }
+    // Schedules without any occurrence: the search has to see that no later year can match,
+    // without walking to the end of the calendar.
+    static const auto noOccurrence = [] {
+        std::vector<NamedSchedule> list(2);
+        list[0].id = "February30";
+        list[0].schedule.setDays(std::string_view("30"));
+        list[0].schedule.setMonths(std::string_view("2"));
+        list[1].id = "April31June31Mondays";
+        list[1].schedule.setDays(std::string_view("31"));
+        list[1].schedule.setMonths(std::string_view("4,6"));
+        list[1].schedule.setDaysOfWeek(std::string_view("1"));
+        return list;
+    }();
+    for (const NamedSchedule& named : noOccurrence) {
+        benchmark::RegisterBenchmark(("BM_NoOccurrence/" + named.id).c_str(), BM_NextOccurrence,
+                                     named.schedule, bounds);
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;

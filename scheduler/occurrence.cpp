@@ -109,10 +109,14 @@ std::optional<Minute> Search::from(Minute at) const {
             return std::nullopt;
         }
         const bool leap = Calendar::is_leap_year(at.year);
-        if (m_weekdaysRestricted && knownYear != at.year) {
-            knownWeekday = Calendar::day_of_week(YearMonthDay(at.year, 1, 1));
+        // Without a days-of-week field the weekday plays no part, and stays 0 for the kind.
+        unsigned januaryWeekday = 0;
+        if (m_weekdaysRestricted) {
+            if (knownYear != at.year) {
+                knownWeekday = Calendar::day_of_week(YearMonthDay(at.year, 1, 1));
+            }
+            januaryWeekday = knownWeekday;
         }
-        const unsigned januaryWeekday = knownWeekday;
         const unsigned kind = 1u << (leap ? 7 + januaryWeekday : januaryWeekday);
         if (!wholeYear || (failedKinds & kind) == 0) {
             if (searchYear(at, leap, januaryWeekday)) {

@@ -290,7 +290,7 @@ TEST(NextOccurrenceTest, AgreesWithAMinuteByMinuteSearch) {
     constexpr int kHorizonDays = 60 * 366;
     ScheduleGenerator generate(20090302);
     int found = 0;
-    for (int n = 0; n < 1500; ++n) {
+    for (int n = 0; n < 5000; ++n) {
         const TimeValue bound = generate.bound();
         const Schedule schedule = generate.schedule(toCalendarTime(bound).year);
         const TimeValue result = nextOccurrence(schedule, bound);
@@ -308,7 +308,7 @@ TEST(NextOccurrenceTest, AgreesWithAMinuteByMinuteSearch) {
         }
     }
     // Most generated schedules fire; the comparison must not pass on empty results alone.
-    EXPECT_GT(found, 1000);
+    EXPECT_GT(found, 3500);
 }
 
 std::shared_ptr<const Task> makeTask(const std::vector<ScheduleText>& schedules) {
