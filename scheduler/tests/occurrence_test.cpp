@@ -3,14 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <random>
-#include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/text.h"
@@ -174,14 +176,15 @@ TEST(NextOccurrenceTest, RefusesABoundThatIsNoTime) {
               faults::codeFromSystemError(EOVERFLOW));
 }
 
-// The minutes from bound on that the schedule allows, found by testing each day's date fields and
-// then each minute of a matching day. Stops after horizonDays days or at the end of the calendar.
 struct ReferenceResult {
     std::optional<TimeValue> found;
     // Whether the walk went to the end of the last searched year without a match.
     bool calendarEnded = false;
 };
 
+// The first minute from bound on that the schedule allows, found by testing each day's date
+// fields (with std::chrono's calendar, not the search's) and then each minute of a matching day.
+// Stops after horizonDays days or at the end of the last searched year.
 ReferenceResult referenceSearch(const Schedule& s, TimeValue bound, int horizonDays) {
     using namespace std::chrono;
     const CalendarTime start = toCalendarTime(bound);
