@@ -1,0 +1,66 @@
+// notification_client.h - what Bravik's programs use of the notification service: its entries,
+// the wake-up of a running service, and starting the service.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/local_date_time.h"
+#include "platform/notification_store.h"
+
+namespace bravik::platform {
+
+// The notification entries of the user, with every change announced to a running service so
+// that it sees the change at once. Changes work while the service is not running: it reads the
+// entries when it starts, and fires the time entries whose start time has passed.
+//
+// Failures are those of NotificationStore (SqliteFault, a W32Fault, or W32Fault EINVAL for an
+// entry that cannot be stored).
+class NotificationClient {
+public:
+    // Opens the database at databasePath, creating it and its folder when they are missing.
+    explicit NotificationClient(std::string databasePath = defaultPath());
+
+    // applicationDataFolder() + "/bravik/notifications.db".
+    static std::string defaultPath();
+
+    const std::string& path() const { return m_store.path(); }
+
+    // Time entries by start time, then handle; event entries after them, by handle.
+    std::vector<NotificationEntry> list() const;
+    // A new time entry: program starts once at the local time start, with commandLine split
+    // into its arguments (splitCommandLine). Returns the new entry's handle.
+    std::int64_t addTime(const LocalDateTime& start, std::string_view program,
+                         std::string_view commandLine);
+    // A new event entry: program starts every time the event happens (kClockChangedEvent).
+    std::int64_t addEvent(int event, std::string_view program, std::string_view commandLine);
+    // Removes the entry; false when no entry has the handle.
+    bool clear(std::int64_t handle);
+
+private:
+    NotificationStore m_store;
+};
+
+// Clears every entry whose program is modulePath, compared without regard to case
+// (locale::equalsIgnoreCase); entries of other programs are left alone, and an entry that
+// cannot be cleared is skipped. Throws W32Fault when the entries cannot be listed.
+void removePreviousNotifications(NotificationClient& client, std::string_view modulePath);
+
+// Starts the notification service when none is listening on its socket, and returns once one
+// listens. Racing callers start one service: the check and the start are made under an
+// exclusive lock (runtimeFolder() + "/notifyd-start.lock"). The service is started detached,
+// in its own session, with the caller's environment (so the programs it starts see the
+// caller's display and session bus).
+//
+// The program is serviceProgramPath(). Throws W32Fault when it cannot be started (ENOENT when
+// it does not exist), and a Fault naming it when it started but gave up before listening.
+void ensureServiceRunning();
+
+// The bravik-notifyd program: the environment variable BRAVIK_NOTIFYD when it is set (tests and
+// development trees), else the file bravik-notifyd in the folder of the running program
+// (modulePath()), where the programs are installed side by side.
+std::string serviceProgramPath();
+
+}  // namespace bravik::platform
