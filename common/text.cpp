@@ -1,6 +1,7 @@
 // text.cpp - UTF-8 and UTF-16 conversions through ICU.
 #include "common/text.h"
 
+#include <unicode/uchar.h>
 #include <unicode/ustring.h>
 #include <unicode/utf8.h>
 
@@ -48,6 +49,57 @@ std::size_t utf16Length(std::string_view utf8) {
         units += (c > 0xFFFF) ? 2 : 1;
     }
     return units;
+}
+
+namespace {
+
+char asciiLower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+}  // namespace
+
+bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (asciiLower(a[i]) != asciiLower(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool endsWithIgnoringAsciiCase(std::string_view text, std::string_view suffix) {
+    return text.size() >= suffix.size() &&
+           equalsIgnoringAsciiCase(text.substr(text.size() - suffix.size()), suffix);
+}
+
+std::string foldCaseSimple(std::string_view utf8) {
+    std::string folded;
+    folded.reserve(utf8.size());
+    const auto length = static_cast<int32_t>(utf8.size());
+    int32_t i = 0;
+    while (i < length) {
+        const int32_t start = i;
+        UChar32 c = 0;
+        U8_NEXT(utf8.data(), i, length, c);
+        if (c < 0) {
+            folded.append(utf8.data() + start, static_cast<std::size_t>(i - start));
+            continue;
+        }
+        const UChar32 f = u_foldCase(c, U_FOLD_CASE_DEFAULT);
+        char bytes[U8_MAX_LENGTH];
+        int32_t size = 0;
+        U8_APPEND_UNSAFE(bytes, size, f);
+        folded.append(bytes, static_cast<std::size_t>(size));
+    }
+    return folded;
+}
+
+bool equalsIgnoringCaseSimple(std::string_view a, std::string_view b) {
+    return foldCaseSimple(a) == foldCaseSimple(b);
 }
 
 std::string joinLines(std::string_view text) {

@@ -36,14 +36,6 @@ std::vector<std::string> ids(const std::vector<XmlElement>& elements) {
     return result;
 }
 
-std::vector<std::string> childNames(const XmlElement& parent) {
-    std::vector<std::string> names;
-    for (const pugi::xml_node& child : parent.node().children()) {
-        names.push_back(child.name());
-    }
-    return names;
-}
-
 }  // namespace
 
 TEST(XmlDocumentTest, FileThatCannotBeReadRaisesTheSystemError) {
@@ -245,9 +237,9 @@ TEST(XmlDocumentTest, TextIsTheTextOfAllDescendants) {
 
     message.setText("only");
     EXPECT_EQ(message.text(), "only");
-    EXPECT_EQ(childNames(message).size(), 1u);
+    EXPECT_EQ(message.childNodeNames().size(), 1u);
     message.setText("");
-    EXPECT_TRUE(childNames(message).empty());
+    EXPECT_TRUE(message.childNodeNames().empty());
 }
 
 TEST(XmlDocumentTest, ReplaceChildKeepsThePosition) {
@@ -259,15 +251,14 @@ TEST(XmlDocumentTest, ReplaceChildKeepsThePosition) {
     fresh.appendElement("schedule").setAttribute("minutes", "0");
     task.replaceChild(fresh, old);
 
-    EXPECT_EQ(childNames(task), (std::vector<std::string>{"a", "schedules", "c"}));
+    EXPECT_EQ(task.childNodeNames(), (std::vector<std::string>{"a", "schedules", "c"}));
     const auto schedules = task.selectSingleElement("schedules");
     EXPECT_FALSE(schedules->hasAttribute("old"));
     EXPECT_EQ(schedules->selectSingleElement("schedule")->attribute("minutes"), "0");
 
     task.removeChild(*task.selectSingleElement("a"));
-    EXPECT_EQ(childNames(task), (std::vector<std::string>{"schedules", "c"}));
-    EXPECT_THROW(task.removeChild(XmlElement(document.pugiDocument().document_element())),
-                 faults::COMFault);
+    EXPECT_EQ(task.childNodeNames(), (std::vector<std::string>{"schedules", "c"}));
+    EXPECT_THROW(task.removeChild(*document.documentElement()), faults::COMFault);
 }
 
 TEST(XmlDocumentTest, SerializesWithTheVersionDeclarationAndRoundTrips) {

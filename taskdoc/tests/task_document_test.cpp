@@ -35,14 +35,6 @@ std::shared_ptr<Schedule> schedule(const char* minutes, const char* hours = "",
     return s;
 }
 
-std::vector<std::string> childNames(const xml::XmlElement& parent) {
-    std::vector<std::string> names;
-    for (const pugi::xml_node& child : parent.node().children()) {
-        names.push_back(child.type() == pugi::node_comment ? "#comment" : child.name());
-    }
-    return names;
-}
-
 class TaskDocumentTest : public ::testing::Test {
 protected:
     std::string write(const std::string& content) {
@@ -216,7 +208,8 @@ TEST_F(TaskDocumentTest, RewritingSchedulesReplacesThemInPlace) {
 
     document.replaceSchedules({schedule("15", "9")});
     const xml::XmlElement task = *document.document().documentElement();
-    EXPECT_EQ(childNames(task), (std::vector<std::string>{"#comment", "schedules", "reminder"}));
+    EXPECT_EQ(task.childNodeNames(),
+              (std::vector<std::string>{"#comment", "schedules", "reminder"}));
     EXPECT_EQ(document.reminder(), before);
 
     // Every "schedules" element is read, so a second one must not survive the rewrite.
@@ -225,12 +218,13 @@ TEST_F(TaskDocumentTest, RewritingSchedulesReplacesThemInPlace) {
 
     // A rewritten reminder stays in its place too; without one, it goes to the end.
     document.replaceReminder(Reminder{.message = "Tea"});
-    EXPECT_EQ(childNames(task), (std::vector<std::string>{"#comment", "schedules", "reminder"}));
+    EXPECT_EQ(task.childNodeNames(),
+              (std::vector<std::string>{"#comment", "schedules", "reminder"}));
     EXPECT_EQ(document.reminder()->message, "Tea");
 
     TaskDocument plain = TaskDocument::open(write(R"(<task appname="a"><reminder/></task>)"));
     plain.replaceSchedules({});
-    EXPECT_EQ(childNames(*plain.document().documentElement()),
+    EXPECT_EQ(plain.document().documentElement()->childNodeNames(),
               (std::vector<std::string>{"reminder", "schedules"}));
 }
 
