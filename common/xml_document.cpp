@@ -36,7 +36,10 @@ namespace {
 // Comments, processing instructions and the declaration are kept, so that a document rewritten
 // by the console keeps what a person wrote into it. pugixml never reads a DTD or an external
 // entity, so a document cannot make the parser fetch or expand anything.
-constexpr unsigned kParseOptions = pugi::parse_full;
+//
+// As a fragment, so that text beside the root element becomes a node that checkWellFormed can
+// refuse (pugixml drops it otherwise); checkWellFormed then requires exactly one root element.
+constexpr unsigned kParseOptions = pugi::parse_full | pugi::parse_fragment;
 
 constexpr std::string_view kSpaces = " \t\r\n";
 
@@ -190,6 +193,25 @@ void checkValue(std::string_view value, std::string_view what) {
     }
 }
 
+// A reference to the character 0 ("&#0;", "&#x00;"): pugixml decodes it into a NUL that ends
+// the value early, so the parsed nodes no longer show it.
+std::optional<std::size_t> findNulReference(std::string_view text) {
+    for (auto at = text.find("&#"); at != std::string_view::npos; at = text.find("&#", at + 2)) {
+        std::size_t i = at + 2;
+        if (i < text.size() && text[i] == 'x') {
+            ++i;
+        }
+        const std::size_t digits = i;
+        while (i < text.size() && text[i] == '0') {
+            ++i;
+        }
+        if (i > digits && i < text.size() && text[i] == ';') {
+            return at;
+        }
+    }
+    return std::nullopt;
+}
+
 // The encoding a document declares: the value of "encoding" in an `<?xml ...?>` at the very
 // start, which XML requires to be ASCII; empty when there is none.
 std::string declaredEncoding(std::string_view content) {
@@ -271,6 +293,10 @@ std::string toUtf8(std::string_view content) {
 // What pugixml lets through: it accepts a second root element, text beside the root and an
 // attribute given twice, and passes any bytes through. The walk goes by links, not recursion.
 void checkWellFormed(const pugi::xml_document& document) {
+    if (!document.document_element()) {
+        throwParseFailure("No document element found",
+                          kXmlParseFailureBase + pugi::status_no_document_element);
+    }
     std::size_t roots = 0;
     std::size_t depth = 0;
     std::unordered_set<std::string_view> names;
@@ -598,6 +624,9 @@ XmlDocument XmlDocument::parse(std::string_view content) {
     if (const auto bad = findBadCharacter(utf8)) {
         throwParseFailure("The document holds " + bad->second + positionText(utf8, bad->first),
                           kXmlBadCharacter);
+    }
+    if (const auto at = findNulReference(utf8)) {
+        throwParseFailure("The document holds NUL" + positionText(utf8, *at), kXmlBadCharacter);
     }
     auto document = std::make_unique<pugi::xml_document>();
     const pugi::xml_parse_result result =

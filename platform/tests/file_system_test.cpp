@@ -1,6 +1,7 @@
 // file_system_test.cpp - atomic replacement, refusing renames, listing and reading files.
 #include "platform/file_system.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -231,6 +232,27 @@ TEST_F(FileSystemTest, ReadFileRefusesWhatIsNotASmallRegularFile) {
         }
     }
     EXPECT_EQ(files::readFile(file("big.task"), 2000).size(), 2000u);
+}
+
+TEST_F(FileSystemTest, FileDescriptorMovesAndReleasesOwnership) {
+    replaceFile(file("f"), "x");
+    files::FileDescriptor first(open(file("f").c_str(), O_RDONLY | O_CLOEXEC));
+    const int fd = first.get();
+    ASSERT_GE(fd, 0);
+
+    files::FileDescriptor second(std::move(first));
+    EXPECT_EQ(second.get(), fd);
+    EXPECT_EQ(first.get(), -1);  // NOLINT(bugprone-use-after-move): the moved-from state
+    files::FileDescriptor third;
+    third = std::move(second);
+    EXPECT_EQ(third.get(), fd);
+
+    const int released = third.release();
+    EXPECT_EQ(released, fd);
+    EXPECT_EQ(third.close(), 0);  // owns nothing any more
+    // Still open: the owner let go of it without closing it.
+    EXPECT_EQ(fcntl(released, F_GETFD), FD_CLOEXEC);
+    EXPECT_EQ(::close(released), 0);
 }
 
 TEST(FolderOfTest, GivesTheFolderThatHoldsAPath) {

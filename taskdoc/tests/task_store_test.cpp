@@ -25,6 +25,7 @@
 #include "resources/bravikmc_resources.h"
 #include "taskdoc/task_document.h"
 #include "testsupport/fault_code.h"
+#include "testsupport/strict_xml.h"
 #include "testsupport/temp_home.h"
 
 namespace bravik::taskdoc {
@@ -392,6 +393,7 @@ TEST_F(TaskStoreTest, AKilledWriterLeavesTheOldOrTheNewDocument) {
         ASSERT_EQ(waitpid(writer, &status, 0), writer);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the writer failed on its own";
 
+        EXPECT_EQ(testsupport::strictXmlFileError(path), std::nullopt);
         const Task task = loadTask(path);
         const bool isA = task.appName() == "/usr/bin/a";
         EXPECT_EQ(task.appName(), isA ? "/usr/bin/a" : "/usr/bin/b");
@@ -498,7 +500,7 @@ TEST(AlarmTemplateTest, WritingCreatesAMissingTemplatesFolderEvenAfterReading) {
     const auto path = store.alarmTemplatePath(AccessMode::Writing);
     ASSERT_EQ(path, expected);
     TaskDocument::create().save(*path);
-    EXPECT_TRUE(std::filesystem::is_regular_file(expected));
+    EXPECT_EQ(testsupport::strictXmlFileError(expected), std::nullopt);
 }
 
 TEST(AlarmTemplateTest, WithoutTemplatesFolderWritingFallsBackToDocuments) {
