@@ -15,6 +15,11 @@ std::optional<std::u16string> toWide(std::string_view utf8);
 // Nothing when the input holds an unpaired surrogate.
 std::optional<std::string> toNarrow(std::u16string_view utf16);
 
+// The code point that starts at offset in utf8, moving offset past it; none for an ill-formed
+// sequence (a surrogate, an overlong form, a cut sequence), which offset then moves past.
+// offset must be below utf8.size().
+std::optional<char32_t> nextCodePoint(std::string_view utf8, std::size_t& offset);
+
 // Length in UTF-16 code units, the unit in which file-name suffixes and the
 // scheduler's task order are defined. Ill-formed sequences count one unit each.
 std::size_t utf16Length(std::string_view utf8);

@@ -2,7 +2,6 @@
 #include "common/xml_document.h"
 
 #include <unicode/ucnv.h>
-#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <cassert>
@@ -169,18 +168,14 @@ bool isXmlCharacter(char32_t c) {
 
 // The offset and description of the first character XML cannot hold.
 std::optional<std::pair<std::size_t, std::string>> findBadCharacter(std::string_view text) {
-    const auto length = static_cast<int32_t>(text.size());
-    int32_t i = 0;
-    while (i < length) {
-        const int32_t start = i;
-        UChar32 c = 0;
-        U8_NEXT(text.data(), i, length, c);
-        if (c < 0) {
-            return std::pair{static_cast<std::size_t>(start),
-                             std::string("an invalid UTF-8 sequence")};
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t start = i;
+        const auto c = text::nextCodePoint(text, i);
+        if (!c) {
+            return std::pair{start, std::string("an invalid UTF-8 sequence")};
         }
-        if (!isXmlCharacter(static_cast<char32_t>(c))) {
-            return std::pair{static_cast<std::size_t>(start), describe(static_cast<char32_t>(c))};
+        if (!isXmlCharacter(*c)) {
+            return std::pair{start, describe(*c)};
         }
     }
     return std::nullopt;
