@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config git
-    libsqlite3-dev sqlite3 libicu-dev libpugixml-dev libboost-date-time-dev
+    libsqlite3-dev sqlite3 libicu-dev libpugixml-dev libboost-date-time-dev libexpat1-dev
     qt6-base-dev qt6-multimedia-dev libasound2-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     sound-theme-freedesktop xdg-utils
