@@ -8,7 +8,9 @@
 
 #include "common/faults.h"
 #include "ctl/command.h"
+#include "ctl/log_command.h"
 #include "ctl/reg_command.h"
+#include "ctl/task_commands.h"
 
 namespace bravik::ctl {
 namespace {
@@ -21,6 +23,9 @@ struct Subcommand {
 
 constexpr Subcommand kSubcommands[] = {
     {"reg", "list, read, write and delete values of the settings store", runRegCommand},
+    {"log", "print the scheduler's error log", runLogCommand},
+    {"next", "print when a task or a schedule fires next", runNextCommand},
+    {"list", "list the tasks with their state and next occurrence", runListCommand},
 };
 
 void printUsage(std::ostream& out) {

@@ -45,8 +45,7 @@ int run() {
     const PassStart start{localTimeNow(), tickCount()};
     // The program's own strings are compiled in, so even a failure to take the lock is logged
     // with its message.
-    resources::ScopedResourceModule resources(resources::bravikmResources(),
-                                              platform::modulePath(),
+    resources::ScopedResourceModule resources(resources::bravikmResources(), platform::modulePath(),
                                               resources::SatelliteTag::AbbreviatedLanguageName);
     SchedulerLog log(platform::ErrorLog::defaultPath(), kSystemClock);
     try {
@@ -58,8 +57,8 @@ int run() {
         platform::SettingsStore settings = platform::SettingsStore::openDefault();
         taskdoc::TaskStore tasks(settings);
         platform::NotificationClient notifications;
-        PassContext context{settings, tasks, notifications, log, kSystemClock,
-                            platform::modulePath(), runTask};
+        PassContext context{
+            settings, tasks, notifications, log, kSystemClock, platform::modulePath(), runTask};
         if (runPass(context, start)) {
             platform::signalCompletion("bravikm.done");
         }

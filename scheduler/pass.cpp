@@ -112,8 +112,7 @@ private:
                 }
                 m_context.runTask(m_folder + "/" + name + ".task", occurrence, *task);
             } catch (...) {
-                log(kCantExecuteTask,
-                    {name, task->appName(), task->commandLine(), failureText()});
+                log(kCantExecuteTask, {name, task->appName(), task->commandLine(), failureText()});
             }
         }
     }
@@ -143,8 +142,8 @@ private:
         for (std::size_t i = 0; i < 8; ++i) {
             bytes[i] = static_cast<std::uint8_t>(next >> (8 * i));
         }
-        m_context.settings.write(Hive::LocalMachine, settings::kBravikKey,
-                                 settings::kScheduledTime, settings::Value::binary(bytes));
+        m_context.settings.write(Hive::LocalMachine, settings::kBravikKey, settings::kScheduledTime,
+                                 settings::Value::binary(bytes));
         m_context.notifications.addEvent(kClockChangedEvent, m_context.modulePath, "");
     }
 

@@ -1,9 +1,5 @@
 // reg_command_test.cpp - "bravikctl reg" run as a program, on a fresh settings store.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -11,9 +7,8 @@
 #include <vector>
 
 #include "platform/settings_store.h"
+#include "testsupport/program_run.h"
 #include "testsupport/temp_home.h"
-
-extern char** environ;
 
 namespace bravik {
 
@@ -21,55 +16,15 @@ namespace {
 
 constexpr const char* kClockSound = "/usr/share/sounds/freedesktop/stereo/alarm-clock-elapsed.oga";
 
-struct Outcome {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
 class RegCommandTest : public testing::Test {
 protected:
-    // Runs bravikctl with args in the test's home; its output goes through files, so a large
-    // output cannot block it.
-    Outcome bravikctl(const std::vector<std::string>& args) const {
-        const std::string outPath = m_home.file("stdout");
-        const std::string errPath = m_home.file("stderr");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        std::vector<char*> argv{const_cast<char*>(BRAVIKCTL_PATH)};
-        for (const auto& arg : args) {
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        }
-        argv.push_back(nullptr);
-        Outcome run;
-        pid_t pid = 0;
-        const int error =
-            posix_spawn(&pid, BRAVIKCTL_PATH, &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        int status = 0;
-        if (error == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
-            run.exitCode = WEXITSTATUS(status);
-        }
-        run.out = contents(outPath);
-        run.err = contents(errPath);
-        return run;
-    }
-
-    static std::string contents(const std::string& path) {
-        std::ifstream file(path, std::ios::binary);
-        std::ostringstream text;
-        text << file.rdbuf();
-        return text.str();
+    testsupport::ProgramRun bravikctl(const std::vector<std::string>& args) const {
+        return testsupport::runProgram(BRAVIKCTL_PATH, args, m_home.path());
     }
 
     // Runs a command that must succeed silently.
     void succeed(const std::vector<std::string>& args) const {
-        const Outcome run = bravikctl(args);
+        const testsupport::ProgramRun run = bravikctl(args);
         EXPECT_EQ(run.exitCode, 0) << run.err;
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, "");
@@ -108,7 +63,7 @@ TEST_F(RegCommandTest, SetsAndGetsEachType) {
         SCOPED_TRACE(std::string(c.type) + " " + c.data);
         succeed({"reg", "set", kKey, "Some Value", c.type, c.data});
         // Key and value names are not case-sensitive, and the long hive name is the same hive.
-        const Outcome run = bravikctl(
+        const testsupport::ProgramRun run = bravikctl(
             {"reg", "get", "HKEY_LOCAL_MACHINE\\software\\LUMGATE\\bravik", "some value"});
         EXPECT_EQ(run.exitCode, 0) << run.err;
         EXPECT_EQ(run.out, c.printed + "\n");
@@ -128,7 +83,7 @@ TEST_F(RegCommandTest, MissingKeyOrValueExitsWithOne) {
     };
     for (const auto& command : kCommands) {
         SCOPED_TRACE(command[1] + " " + command[2]);
-        const Outcome run = bravikctl(command);
+        const testsupport::ProgramRun run = bravikctl(command);
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_EQ(run.out, "");
         EXPECT_NE(run.err.find("No such file or directory"), std::string::npos) << run.err;
@@ -137,7 +92,7 @@ TEST_F(RegCommandTest, MissingKeyOrValueExitsWithOne) {
 
 TEST_F(RegCommandTest, ListsTheValuesOfAKey) {
     // A fresh store holds the device's clock sound.
-    Outcome run = bravikctl({"reg", "list", "HKCU\\ControlPanel\\Sounds\\Clock"});
+    testsupport::ProgramRun run = bravikctl({"reg", "list", "HKCU\\ControlPanel\\Sounds\\Clock"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, std::string("Sound\tsz\t") + kClockSound + "\n");
 
@@ -167,7 +122,7 @@ TEST_F(RegCommandTest, ValuesOfOtherTypesShowTheirBytes) {
         store.write(settings::Hive::CurrentUser, "Other", "seven", settings::Value{7, {1, 0xab}});
         store.write(settings::Hive::CurrentUser, "Other", "short", settings::Value{4, {7, 4}});
     }
-    Outcome run = bravikctl({"reg", "get", "HKCU\\Other", "seven"});
+    testsupport::ProgramRun run = bravikctl({"reg", "get", "HKCU\\Other", "seven"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, "type 7 01ab\n");
     run = bravikctl({"reg", "list", "HKCU\\Other"});
@@ -190,7 +145,7 @@ TEST_F(RegCommandTest, DeletesValuesAndKeys) {
     EXPECT_EQ(bravikctl({"reg", "list", "HKLM\\Software"}).exitCode, 0);
 
     // A hive is not a key that can go.
-    const Outcome run = bravikctl({"reg", "delete", "HKCU"});
+    const testsupport::ProgramRun run = bravikctl({"reg", "delete", "HKCU"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err, "");
     EXPECT_EQ(bravikctl({"reg", "list", "HKCU\\ControlPanel\\Sounds\\Clock"}).exitCode, 0);
@@ -232,7 +187,7 @@ TEST_F(RegCommandTest, BadArgumentsExitWithTwo) {
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
-        const Outcome run = bravikctl(c.args);
+        const testsupport::ProgramRun run = bravikctl(c.args);
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_EQ(run.out, "");
         EXPECT_NE(run.err, "");
@@ -243,7 +198,7 @@ TEST_F(RegCommandTest, BadArgumentsExitWithTwo) {
 }
 
 TEST_F(RegCommandTest, HelpGoesToStandardOutput) {
-    Outcome run = bravikctl({"--help"});
+    testsupport::ProgramRun run = bravikctl({"--help"});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_NE(run.out.find("reg"), std::string::npos);
     EXPECT_EQ(run.err, "");
@@ -259,7 +214,7 @@ TEST_F(RegCommandTest, HelpGoesToStandardOutput) {
 
 TEST_F(RegCommandTest, StoreFailureExitsWithOne) {
     m_home.write(".config/bravik/registry.db", std::string(4096, 'x'));
-    const Outcome run = bravikctl({"reg", "get", kKey, "langid"});
+    const testsupport::ProgramRun run = bravikctl({"reg", "get", kKey, "langid"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err.find("SQLite : file is not a database"), std::string::npos) << run.err;

@@ -6,6 +6,7 @@
 #include <string>
 #include <thread>
 
+#include "common/faults.h"
 #include "platform/command_line.h"
 #include "scheduler/task_launch.h"
 #include "testsupport/temp_home.h"
@@ -16,7 +17,7 @@ namespace {
 using namespace std::chrono_literals;
 
 // 2009-03-02 07:30, a Monday.
-const TimeValue kScheduled = toTimeValue({2009, 3, 2, 7, 30, 0, 0});
+const TimeValue kScheduled = toTimeValue(CalendarTime{2009, 3, 2, 7, 30, 0, 0});
 
 TEST(ExpandCommandLineTest, ReplacesEachMacroByOneQuotedWord) {
     const struct {
@@ -49,9 +50,8 @@ TEST(ExpandCommandLineTest, DatesAndTimesFollowTheLocale) {
 
 TEST(ExpandCommandLineTest, ExpandedWordsSplitBackIntoSingleArguments) {
     const std::string path = R"(/home/u/My "Tasks"/Alarm $(Date) 1.task)";
-    const auto words =
-        platform::splitCommandLine(expandCommandLine("-t $(Time) $(Taskpath)", path, kScheduled,
-                                                     "en_US"));
+    const auto words = platform::splitCommandLine(
+        expandCommandLine("-t $(Time) $(Taskpath)", path, kScheduled, "en_US"));
     EXPECT_EQ(words, (std::vector<std::string>{"-t", "7:30 AM", path}));
 }
 
