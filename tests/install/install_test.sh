@@ -29,6 +29,17 @@ case $(readlink "$link") in
     /*) fail "$link is absolute, so the tree cannot move" ;;
 esac
 
+# A program finds its satellites next to its real path: each installed program has every
+# satellite that the build made for it.
+for satellite in "$build"/bin/*.mui; do
+    [ -e "$satellite" ] || continue
+    name=$(basename "$satellite")
+    program=${name%%.*}
+    if [ -e "$prefix/$programdir/$program" ] && [ ! -f "$prefix/$programdir/$name" ]; then
+        fail "$name is not installed next to $program"
+    fi
+done
+
 # Run from elsewhere, so that nothing is found by the working folder.
 cd "$scratch"
 "$link" --help >"$scratch/help.txt" || fail "bravikctl --help failed"
