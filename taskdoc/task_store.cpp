@@ -13,14 +13,15 @@
 #include "common/text.h"
 #include "platform/file_system.h"
 #include "platform/user_folders.h"
+#include "resources/shared_ids.h"
 
 namespace bravik::taskdoc {
 
 namespace {
 
-constexpr unsigned kNoDocumentsFolderString = 144;  // "The common repository for documents..."
-constexpr unsigned kTemplatesString = 255;          // "Templates"
-constexpr unsigned kBadTaskNameString = 273;        // "A task name can't contain '/'."
+constexpr unsigned kNoDocumentsFolderString = resources::ids::shared::kNoDocumentsFolder;
+constexpr unsigned kTemplatesString = resources::ids::shared::kTemplates;
+constexpr unsigned kBadTaskNameString = resources::ids::shared::kBadTaskName;
 
 constexpr std::string_view kEnabledSuffix = ".task";
 constexpr std::string_view kDisabledSuffix = ".task.disabled";

@@ -22,7 +22,7 @@
 #include "common/settings.h"
 #include "platform/file_system.h"
 #include "platform/settings_store.h"
-#include "resources/bravikmc_resources.h"
+#include "resources/shared_resources.h"
 #include "taskdoc/task_document.h"
 #include "testsupport/fault_code.h"
 #include "testsupport/strict_xml.h"
@@ -34,10 +34,11 @@ namespace {
 
 using faults::codeFromSystemError;
 
-constexpr unsigned kAlarmNameFormat = 270;  // "Alarm %1!i!"
-constexpr unsigned kTaskNameFormat = 271;   // "Task %1!i!"
-constexpr unsigned kBadTaskName = 273;      // "A task name can't contain '/'."
-constexpr unsigned kTemplates = 255;        // "Templates"
+// The console's name formats (its strings 270 and 271).
+constexpr const char* kAlarmNameFormat = "Alarm %1!i!";
+constexpr const char* kTaskNameFormat = "Task %1!i!";
+constexpr unsigned kBadTaskName = 273;  // "A task name can't contain '/'."
+constexpr unsigned kTemplates = 255;    // "Templates"
 
 // Only the tasks-folder value, as the settings store would return it.
 class FakeSettings : public settings::Reader {
@@ -83,7 +84,7 @@ protected:
     std::vector<std::string> fileNames() { return sortedNames(folder()); }
 
     testsupport::TempHome m_home;
-    resources::ScopedResourceModule m_resources{resources::bravikmcResources()};
+    resources::ScopedResourceModule m_resources{resources::sharedResources()};
     FakeSettings m_settings;
     TaskStore m_store{m_settings};
 };
@@ -158,7 +159,7 @@ TEST_F(TaskStoreTest, EnumerationOfAMissingFolderIsEmpty) {
 TEST_F(TaskStoreTest, FirstFreeNameSkipsNamesInUseInEitherStateAndCase) {
     const struct {
         std::vector<std::string> files;
-        unsigned format;
+        const char* format;
         const char* expected;
     } kCases[] = {
         {{"Task 1.task", "Task 2.task.disabled"}, kTaskNameFormat, "Task 3"},
@@ -174,7 +175,7 @@ TEST_F(TaskStoreTest, FirstFreeNameSkipsNamesInUseInEitherStateAndCase) {
         for (const auto& name : c.files) {
             add(name);
         }
-        EXPECT_EQ(m_store.firstFreeName(resources::loadString(c.format)), c.expected);
+        EXPECT_EQ(m_store.firstFreeName(c.format), c.expected);
         for (const auto& name : c.files) {
             const auto parsed = TaskStore::parseTaskFileName(name);
             EXPECT_FALSE(m_store.isTaskNameFree(parsed->name)) << name;
@@ -476,7 +477,7 @@ TEST(TasksFolderTest, StoreReadsTheSettingsStoreItIsGiven) {
 
 TEST(AlarmTemplateTest, LivesInTheTemplatesFolder) {
     testsupport::TempHome home;
-    resources::ScopedResourceModule resources(resources::bravikmcResources());
+    resources::ScopedResourceModule resources(resources::sharedResources());
     home.write(".config/user-dirs.dirs", "XDG_TEMPLATES_DIR=\"$HOME/Vorlagen\"\n");
     FakeSettings settings;
     TaskStore store(settings);
@@ -505,7 +506,7 @@ TEST(AlarmTemplateTest, WritingCreatesAMissingTemplatesFolderEvenAfterReading) {
 
 TEST(AlarmTemplateTest, WithoutTemplatesFolderWritingFallsBackToDocuments) {
     testsupport::TempHome home;
-    resources::ScopedResourceModule resources(resources::bravikmcResources());
+    resources::ScopedResourceModule resources(resources::sharedResources());
     FakeSettings settings;
     TaskStore store(settings);
     EXPECT_EQ(store.alarmTemplatePath(AccessMode::Reading), std::nullopt);
@@ -525,7 +526,7 @@ TEST(AlarmTemplateTest, WithoutTemplatesFolderWritingFallsBackToDocuments) {
 TEST(AlarmTemplateTest, FallbackPathLongerThan260UnitsIsRefused) {
     // The home folder, a 240-character folder and "/Templates" come to more than 260.
     testsupport::TempHome home;
-    resources::ScopedResourceModule resources(resources::bravikmcResources());
+    resources::ScopedResourceModule resources(resources::sharedResources());
     const std::string documents = home.file(std::string(240, 'd'));
     home.write(".config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"" + documents + "\"\n");
     FakeSettings settings;
