@@ -11,6 +11,7 @@
 #include "platform/file_system.h"
 #include "platform/notification_client.h"
 #include "platform/settings_store.h"
+#include "resources/bravikm_ids.h"
 #include "scheduler/occurrence.h"
 #include "taskdoc/task_document.h"
 #include "taskdoc/task_store.h"
@@ -20,13 +21,8 @@ namespace {
 
 using settings::Hive;
 
-constexpr unsigned kUnexpectedError = 300;
-constexpr unsigned kPassFailed = 301;
-constexpr unsigned kCantLoadTask = 302;
-constexpr unsigned kCantRemoveNotifications = 303;
-constexpr unsigned kCantExecuteTask = 304;
+using namespace resources::ids::bravikm;
 
-constexpr int kClockChangedEvent = 1;
 constexpr std::uint32_t kLogKind = 0;
 
 // The text a logged failure shows: a system-error fault speaks for itself, anything else is
@@ -94,7 +90,7 @@ private:
                     taskdoc::loadTask(m_folder + "/" + entry.name));
                 tasks.emplace(parsed->name, std::move(task));
             } catch (...) {
-                log(kCantLoadTask, {entry.name, failureText()});
+                log(kCannotLoadTask, {entry.name, failureText()});
             }
         }
         return tasks;
@@ -112,7 +108,7 @@ private:
                 }
                 m_context.runTask(m_folder + "/" + name + ".task", occurrence, *task);
             } catch (...) {
-                log(kCantExecuteTask, {name, task->appName(), task->commandLine(), failureText()});
+                log(kCannotExecuteTask, {name, task->appName(), task->commandLine(), failureText()});
             }
         }
     }
@@ -121,7 +117,7 @@ private:
         try {
             platform::removePreviousNotifications(m_context.notifications, m_context.modulePath);
         } catch (...) {
-            log(kCantRemoveNotifications, {failureText()});
+            log(kCannotRemoveNotification, {failureText()});
         }
     }
 
@@ -144,7 +140,7 @@ private:
         }
         m_context.settings.write(Hive::LocalMachine, settings::kBravikKey, settings::kScheduledTime,
                                  settings::Value::binary(bytes));
-        m_context.notifications.addEvent(kClockChangedEvent, m_context.modulePath, "");
+        m_context.notifications.addEvent(platform::kClockChangedEvent, m_context.modulePath, "");
     }
 
     void log(unsigned message, const std::vector<resources::MessageInsert>& inserts) {
@@ -169,7 +165,7 @@ bool runPass(PassContext& context, const PassStart& start) {
         Pass(context, start).run();
         return true;
     } catch (...) {
-        context.log.logError(kLogKind, resources::loadString(kPassFailed), {failureText()});
+        context.log.logError(kLogKind, resources::loadString(kExecutionFailed), {failureText()});
         return false;
     }
 }

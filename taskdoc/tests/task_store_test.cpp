@@ -490,7 +490,7 @@ TEST(AlarmTemplateTest, LivesInTheTemplatesFolder) {
 
 TEST(AlarmTemplateTest, WritingCreatesAMissingTemplatesFolderEvenAfterReading) {
     testsupport::TempHome home;
-    resources::ScopedResourceModule resources(resources::bravikmcResources());
+    resources::ScopedResourceModule resources(resources::sharedResources());
     home.write(".config/user-dirs.dirs", "XDG_TEMPLATES_DIR=\"$HOME/Not/Yet/There\"\n");
     FakeSettings settings;
     TaskStore store(settings);
