@@ -622,13 +622,22 @@ function(bravik_install_program target)
         install(FILES "${bin}/${file}" DESTINATION "${BRAVIK_INSTALL_PROGRAM_DIR}/${subfolder}")
     endforeach()
     if(arg_USER_FACING)
-        # A relative link, so that the installed tree can be moved (and DESTDIR works).
-        file(RELATIVE_PATH target_path "/${CMAKE_INSTALL_BINDIR}"
-             "/${BRAVIK_INSTALL_PROGRAM_DIR}/${name}")
+        # A relative link, so that the installed tree can be moved (and DESTDIR works); an
+        # absolute one when a folder was given as an absolute path.
+        if(IS_ABSOLUTE "${CMAKE_INSTALL_BINDIR}" OR IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
+            set(target_path "${CMAKE_INSTALL_FULL_LIBDIR}/bravik/${name}")
+        else()
+            file(RELATIVE_PATH target_path "/${CMAKE_INSTALL_BINDIR}"
+                 "/${BRAVIK_INSTALL_PROGRAM_DIR}/${name}")
+        endif()
         install(CODE "
-            set(link \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${name}\")
+            set(bindir \"${CMAKE_INSTALL_BINDIR}\")
+            if(NOT IS_ABSOLUTE \"\${bindir}\")
+                set(bindir \"\${CMAKE_INSTALL_PREFIX}/\${bindir}\")
+            endif()
+            set(link \"\$ENV{DESTDIR}\${bindir}/${name}\")
             message(STATUS \"Installing: \${link} -> ${target_path}\")
-            file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
+            file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${bindir}\")
             file(CREATE_LINK \"${target_path}\" \"\${link}\" SYMBOLIC)
         ")
     endif()

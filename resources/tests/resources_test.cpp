@@ -96,6 +96,25 @@ TEST(ProgramResourcesTest, IdsKeepTheirNumbers) {
     EXPECT_EQ(ids::resource_sample::kTemplates, ids::shared::kTemplates);
 }
 
+TEST(ProgramResourcesTest, IdsOfEveryKindFindTheirEntries) {
+    namespace sample = ids::resource_sample;
+    ResourceModule module(resourceSampleResources(), "", SatelliteTag::LanguageIdHex);
+    const Menu* main = module.menu(sample::kMainMenu);
+    const Menu* context = module.menu(sample::kContextMenu);
+    ASSERT_NE(main, nullptr);
+    ASSERT_NE(context, nullptr);
+    ASSERT_FALSE(main->items.empty());
+    ASSERT_FALSE(main->items[0].items.empty());
+    EXPECT_EQ(main->items[0].items[0].id, sample::kEdit);
+    EXPECT_EQ(main->items[0].items[0].text, "Edit >");
+    ASSERT_FALSE(context->items.empty());
+    EXPECT_EQ(context->items[0].id, sample::kEdit);
+    const Dialog* dialog = module.dialog(sample::kEditTask);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_NE(dialog->controlText(sample::kNameLabel), nullptr);
+    EXPECT_EQ(*dialog->controlText(sample::kNameLabel), "Name:");
+}
+
 TEST(ProgramResourcesTest, CompiledInStringsSharedStringsAndVersion) {
     for (const auto& c : programCases()) {
         SCOPED_TRACE(c.program);
