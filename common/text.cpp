@@ -44,7 +44,11 @@ std::optional<char32_t> nextCodePoint(std::string_view utf8, std::size_t& offset
     // limit of a few megabytes).
     auto i = static_cast<int32_t>(offset);
     UChar32 c = 0;
+    // ICU's macro narrows int to uint8_t inside; the bytes it reads are bytes.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wconversion"
     U8_NEXT(utf8.data(), i, static_cast<int32_t>(utf8.size()), c);
+#pragma GCC diagnostic pop
     offset = static_cast<std::size_t>(i);
     if (c < 0) {
         return std::nullopt;
