@@ -43,15 +43,21 @@ std::string traceOf(const Fields& f) {
 
 class ScheduleDescriptionTest : public testing::Test {
 protected:
-    std::string describe(const Fields& fields, const DescriptionLocales& locales = kUnitedStates) {
+    // With the locales of the fixture's describer, which all tests of the table share, as a list
+    // shares one for all its lines.
+    std::string describe(const Fields& fields) const {
+        return m_describer.describe(scheduleOf(fields));
+    }
+    std::string describe(const Fields& fields, const DescriptionLocales& locales) const {
         return describeSchedule(scheduleOf(fields), m_strings, locales);
     }
 
     // Short date M/d/yyyy; the week starts on Sunday.
     static inline const DescriptionLocales kUnitedStates{"en_US", "en_US"};
 
-    resources::ResourceModule m_strings{resources::bravikmcResources(), "",
-                                        resources::SatelliteTag::LanguageIdHex};
+    const resources::ResourceModule m_strings{resources::bravikmcResources(), "",
+                                              resources::SatelliteTag::LanguageIdHex};
+    const ScheduleDescriber m_describer{m_strings, kUnitedStates};
 };
 
 TEST_F(ScheduleDescriptionTest, WordsEachCombinationOfFieldKinds) {
