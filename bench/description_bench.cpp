@@ -2,43 +2,39 @@
 // the console's strings and the en_US locale, with the names looked up once.
 #include <benchmark/benchmark.h>
 
-#include <string_view>
+#include <string>
 
 #include "common/resource_module.h"
+#include "common/xml_document.h"
 #include "console/core/schedule_description.h"
 #include "resources/bravikmc_resources.h"
 #include "taskdoc/schedule.h"
+#include "taskdoc/task_document.h"
 
 namespace bravik {
 namespace {
 
 struct Case {
     const char* label;
-    const char* minutes;
-    const char* hours;
-    const char* daysOfWeek;
-    const char* days;
-    const char* months;
-    const char* years;
+    const char* attributes;
 };
 
 constexpr Case kCases[] = {
-    {"8:00 AM on weekdays", "0", "8", "1-5", "", "", ""},
-    {"minutes and hours lists", "0,30", "9-17", "", "", "", ""},
-    {"weekday names", "0", "8", "1,3,5", "", "", ""},
-    {"single date", "0", "8", "", "25", "12", "2010"},
-    {"all lists", "0,15", "8,9,12", "2,4", "1-3,10", "1-3,6", "2008,2010-2012"},
+    {"8:00 AM on weekdays", R"(minutes="0" hours="8" daysOfWeek="1-5")"},
+    {"minutes and hours lists", R"(minutes="0,30" hours="9-17")"},
+    {"weekday names", R"(minutes="0" hours="8" daysOfWeek="1,3,5")"},
+    {"single date", R"(minutes="0" hours="8" days="25" months="12" years="2010")"},
+    {"all lists", R"(minutes="0,15" hours="8,9,12" daysOfWeek="2,4" days="1-3,10" )"
+                  R"(months="1-3,6" years="2008,2010-2012")"},
 };
 
 void BM_DescribeSchedule(benchmark::State& state) {
     const Case& c = kCases[state.range(0)];
-    taskdoc::Schedule schedule;
-    schedule.setMinutes(std::string_view(c.minutes));
-    schedule.setHours(std::string_view(c.hours));
-    schedule.setDaysOfWeek(std::string_view(c.daysOfWeek));
-    schedule.setDays(std::string_view(c.days));
-    schedule.setMonths(std::string_view(c.months));
-    schedule.setYears(std::string_view(c.years));
+    // The schedule as the task list gets it: read from a document.
+    const auto document =
+        xml::XmlDocument::parse(std::string(R"(<task appname="x"><schedules><schedule )") +
+                                c.attributes + "/></schedules></task>");
+    const taskdoc::Schedule schedule = *taskdoc::readTask(document).schedules().front();
     const resources::ResourceModule strings(resources::bravikmcResources(), "",
                                             resources::SatelliteTag::LanguageIdHex);
     // One describer for every line, as the console's list uses it.
