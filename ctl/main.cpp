@@ -8,6 +8,7 @@
 
 #include "common/faults.h"
 #include "ctl/command.h"
+#include "ctl/notify_command.h"
 #include "ctl/reg_command.h"
 
 namespace bravik::ctl {
@@ -21,6 +22,8 @@ struct Subcommand {
 
 constexpr Subcommand kSubcommands[] = {
     {"reg", "list, read, write and delete values of the settings store", runRegCommand},
+    {"notify", "list, add and clear notification entries; start the notification service",
+     runNotifyCommand},
 };
 
 void printUsage(std::ostream& out) {

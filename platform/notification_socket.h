@@ -27,7 +27,8 @@ bool isNotificationServiceListening();
 bool sendToNotificationService(std::string_view message);
 
 // The service's end: an exclusive lock on runtimeFolder() + "/notifyd.lock", held for the
-// service's life so that one service runs per user, and the socket, bound after a file that a
+// service's life so that one service runs per user (the file holds the service's process id in
+// decimal and a line feed), and the socket, bound after a file that a
 // service which ended without cleaning up left behind is removed. The socket file is removed
 // when the object goes.
 class NotificationSocket {

@@ -77,6 +77,12 @@ std::unique_ptr<NotificationSocket> NotificationSocket::tryBind() {
     }
     const std::string path = folder + "/notifyd.socket";
     try {
+        // The lock file names the service's process, for whoever must stop it.
+        const std::string pid = std::to_string(getpid()) + "\n";
+        if (ftruncate(lockFd, 0) != 0 ||
+            write(lockFd, pid.data(), pid.size()) != static_cast<ssize_t>(pid.size())) {
+            throw faults::W32Fault::lastError();
+        }
         const sockaddr_un address = addressOf(path);
         const int fd = datagramSocket(SOCK_NONBLOCK);
         // Holding the lock, this is the only service: a socket file here is a dead one's.
