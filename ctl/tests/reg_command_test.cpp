@@ -1,19 +1,12 @@
 // reg_command_test.cpp - "bravikctl reg" run as a program, on a fresh settings store.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "ctl/tests/bravikctl_run.h"
 #include "platform/settings_store.h"
 #include "testsupport/temp_home.h"
-
-extern char** environ;
 
 namespace bravik {
 
@@ -21,50 +14,12 @@ namespace {
 
 constexpr const char* kClockSound = "/usr/share/sounds/freedesktop/stereo/alarm-clock-elapsed.oga";
 
-struct Outcome {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
+using testsupport::Outcome;
 
 class RegCommandTest : public testing::Test {
 protected:
-    // Runs bravikctl with args in the test's home; its output goes through files, so a large
-    // output cannot block it.
     Outcome bravikctl(const std::vector<std::string>& args) const {
-        const std::string outPath = m_home.file("stdout");
-        const std::string errPath = m_home.file("stderr");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        std::vector<char*> argv{const_cast<char*>(BRAVIKCTL_PATH)};
-        for (const auto& arg : args) {
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        }
-        argv.push_back(nullptr);
-        Outcome run;
-        pid_t pid = 0;
-        const int error =
-            posix_spawn(&pid, BRAVIKCTL_PATH, &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        int status = 0;
-        if (error == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
-            run.exitCode = WEXITSTATUS(status);
-        }
-        run.out = contents(outPath);
-        run.err = contents(errPath);
-        return run;
-    }
-
-    static std::string contents(const std::string& path) {
-        std::ifstream file(path, std::ios::binary);
-        std::ostringstream text;
-        text << file.rdbuf();
-        return text.str();
+        return testsupport::runBravikctl(args, m_home.path());
     }
 
     // Runs a command that must succeed silently.
