@@ -43,7 +43,8 @@ void report(int readyFd, char state) {
     if (readyFd < 0) {
         return;
     }
-    // Nothing is left to say afterwards: the daemon's messages have nowhere to go.
+    // The process that shows the daemon's messages is about to end.
+    // FIXME: a detached service's messages are dropped; the user's journal could keep them.
     const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
     if (null >= 0) {
         dup2(null, STDIN_FILENO);

@@ -26,11 +26,10 @@ bool isNotificationServiceListening();
 // runtime folder is unusable.
 bool sendToNotificationService(std::string_view message);
 
-// The service's end: an exclusive lock on runtimeFolder() + "/notifyd.lock", held for the
-// service's life so that one service runs per user (the file holds the service's process id in
-// decimal and a line feed), and the socket, bound after a file that a
-// service which ended without cleaning up left behind is removed. The socket file is removed
-// when the object goes.
+// The service's end. It holds an exclusive lock on runtimeFolder() + "/notifyd.lock" for the
+// service's life, so that one service runs per user; the lock file holds the service's process
+// id in decimal and a line feed. The socket is bound after removing a socket file that a service
+// which ended without cleaning up left behind, and its file is removed when the object goes.
 class NotificationSocket {
 public:
     // The socket, or nothing when another service holds the lock. Throws W32Fault when the lock
