@@ -32,6 +32,8 @@ constexpr auto kRetryDelay = 5s;
 // With no time entry the timer is still armed this far ahead: only an armed timer reports
 // jumps of the clock.
 constexpr std::time_t kIdleWait = 7 * 24 * 3600;
+// How often the service looks for the folder of the time-zone file while it is missing.
+constexpr auto kWatchRenewal = 30s;
 
 // What identifies the content of the time-zone file without reading it: where its link points
 // and the file it resolves to. Empty when it does not exist.
@@ -108,6 +110,11 @@ int NotificationService::run() {
         if (m_retryAt && (!deadline || *m_retryAt < *deadline)) {
             deadline = m_retryAt;
         }
+        const bool watching = m_timeZoneWatch.isWatching();
+        if (!watching) {
+            const SteadyTime renewal = std::chrono::steady_clock::now() + kWatchRenewal;
+            deadline = deadline ? std::min(*deadline, renewal) : renewal;
+        }
         pollfd fds[] = {
             {m_signals.fd(), POLLIN, 0},
             {m_timer.fd(), POLLIN, 0},
@@ -147,7 +154,7 @@ int NotificationService::run() {
         if (fds[2].revents != 0) {
             guarded("a message", [this] { handleMessages(); });
         }
-        if (fds[3].revents != 0 && m_timeZoneWatch.readChanges()) {
+        if ((fds[3].revents != 0 || !watching) && m_timeZoneWatch.readChanges()) {
             m_timeZoneSettled = std::chrono::steady_clock::now() + kSettleDelay;
         }
         const SteadyTime now = std::chrono::steady_clock::now();

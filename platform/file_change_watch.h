@@ -8,8 +8,9 @@ namespace bravik::platform {
 // Watches one file through its folder, so that every way of changing it is seen: written in
 // place, replaced by a rename (how a symbolic link such as /etc/localtime is replaced), or
 // removed and made again. A watch on the file itself would follow the old file and miss the
-// new one. When the folder itself goes away the watch is renewed at the next readChanges()
-// after it is back.
+// new one. When the folder is missing (or goes away) there is nothing to watch: the owner calls
+// readChanges() now and then while isWatching() is false, and the watch is renewed once the
+// folder is back.
 class FileChangeWatch {
 public:
     // Throws W32Fault when the watch cannot be made; a missing folder is not an error.
@@ -21,6 +22,8 @@ public:
     const std::string& path() const { return m_path; }
     // Readable when events wait.
     int fd() const { return m_fd; }
+    // False while the folder is missing.
+    bool isWatching() const { return m_watch >= 0; }
 
     // Reads the waiting events, without blocking: true when one of them concerns the file (or
     // the watch had to be renewed, when a change may have been missed).
