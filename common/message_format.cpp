@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <limits>
 
+#include "common/text.h"
+
 namespace bravik::resources {
 namespace {
 
@@ -81,20 +83,16 @@ std::optional<InsertSpec> parseSpec(std::string_view text) {
 std::string alignText(std::string_view text, const InsertSpec& spec) {
     std::size_t end = text.size();
     std::size_t units = 0;
-    {
-        int32_t i = 0;
-        const auto length = static_cast<int32_t>(text.size());
-        while (i < length) {
-            const int32_t start = i;
-            UChar32 c = 0;
-            U8_NEXT(text.data(), i, length, c);
-            const std::size_t next = units + (c > 0xFFFF ? 2 : 1);
-            if (spec.precision >= 0 && next > static_cast<std::size_t>(spec.precision)) {
-                end = static_cast<std::size_t>(start);
-                break;
-            }
-            units = next;
+    for (std::size_t offset = 0; offset < text.size();) {
+        const std::size_t start = offset;
+        // An ill-formed sequence counts as one unit, as U+FFFD would.
+        const auto c = text::nextCodePoint(text, offset);
+        const std::size_t next = units + (c && *c > 0xFFFF ? 2 : 1);
+        if (spec.precision >= 0 && next > static_cast<std::size_t>(spec.precision)) {
+            end = start;
+            break;
         }
+        units = next;
     }
     std::string aligned(text.substr(0, end));
     if (spec.width > 0 && units < static_cast<std::size_t>(spec.width)) {

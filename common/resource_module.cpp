@@ -6,20 +6,20 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
-#include <fstream>
 #include <functional>
 #include <initializer_list>
 #include <map>
 #include <optional>
 #include <set>
-#include <sstream>
 #include <unordered_map>
+#include <utility>
 
 #include "common/faults.h"
+#include "common/file_descriptor.h"
 
 namespace bravik::resources {
 
-// One parsed resource file. Immutable once built, so any thread may read it.
+// One parsed resource file.
 class ResourceCatalogue {
 public:
     struct Picture {
@@ -51,7 +51,7 @@ const std::string& notFound() {
     return text;
 }
 
-std::atomic<ResourceModule*> g_installed{nullptr};
+ResourceModule* g_installed = nullptr;
 
 // Why a resource file was refused.
 struct Invalid {
@@ -139,7 +139,7 @@ std::vector<MenuItem> readMenuItems(const pugi::xml_node& node) {
         const std::string_view name = child.name();
         MenuItem item;
         if (name == "item") {
-            checkAttributes(child, {"id", "text"});
+            checkAttributes(child, {"id", "name", "text"});
             item.kind = MenuItem::Kind::Command;
             item.id = readId(child);
             item.text = readRequired(child, "text");
@@ -169,7 +169,7 @@ Dialog readDialog(const pugi::xml_node& node) {
         if (std::string_view(child.name()) != "control") {
             refuse(child, "unknown in a dialog");
         }
-        checkAttributes(child, {"id", "text"});
+        checkAttributes(child, {"id", "name", "text"});
         DialogControl control{readId(child), child.attribute("text").value()};
         if (!ids.insert(control.id).second) {
             refuse(child, "repeated id " + std::to_string(control.id));
@@ -209,13 +209,13 @@ std::unique_ptr<ResourceCatalogue> parseCatalogue(std::string_view xml,
     for (const auto& node : elementChildren(root)) {
         const std::string_view name = node.name();
         if (name == "string") {
-            checkAttributes(node, {"id"});
+            checkAttributes(node, {"id", "name"});
             insertUnique(catalogue->strings, readId(node), readText(node), node);
         } else if (name == "menu") {
-            checkAttributes(node, {"id"});
+            checkAttributes(node, {"id", "name"});
             insertUnique(catalogue->menus, readId(node), Menu{readMenuItems(node)}, node);
         } else if (name == "dialog") {
-            checkAttributes(node, {"id", "caption"});
+            checkAttributes(node, {"id", "name", "caption"});
             insertUnique(catalogue->dialogs, readId(node), readDialog(node), node);
         } else if (name == "version") {
             checkAttributes(node, {});
@@ -234,7 +234,7 @@ std::unique_ptr<ResourceCatalogue> parseCatalogue(std::string_view xml,
                 }
             }
         } else if (name == "picture") {
-            checkAttributes(node, {"id", "file"});
+            checkAttributes(node, {"id", "name", "file"});
             const unsigned id = readId(node);
             const std::string file = readRequired(node, "file");
             if (file.empty()) {
@@ -258,22 +258,14 @@ std::unique_ptr<ResourceCatalogue> parseCatalogue(std::string_view xml,
     return catalogue;
 }
 
+// A satellite or picture file that cannot be read, is not a regular file or is too large reads
+// as missing: the program's own resources stand in for it.
 std::optional<std::string> readWholeFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    try {
+        return files::readFile(path);
+    } catch (const faults::IFaultBase&) {
         return std::nullopt;
     }
-    std::ostringstream content;
-    content << file.rdbuf();
-    if (file.bad() || !content) {
-        return std::nullopt;
-    }
-    return std::move(content).str();
-}
-
-std::string folderOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
 
 template <typename Map>
@@ -314,8 +306,9 @@ ResourceModule::ResourceModule(const ResourceData& own, std::string modulePath, 
 }
 
 ResourceModule::~ResourceModule() {
-    ResourceModule* self = this;
-    g_installed.compare_exchange_strong(self, nullptr);
+    if (g_installed == this) {
+        g_installed = nullptr;
+    }
 }
 
 std::string ResourceModule::satellitePath(locale::LangId id) const {
@@ -331,8 +324,7 @@ std::string ResourceModule::satellitePath(locale::LangId id) const {
 }
 
 bool ResourceModule::loadSatellite(locale::LangId id) {
-    std::lock_guard lock(m_loadMutex);
-    if (id == m_languageId.load()) {
+    if (id == m_languageId) {
         return true;
     }
     if (m_modulePath.empty()) {
@@ -343,7 +335,7 @@ bool ResourceModule::loadSatellite(locale::LangId id) {
     if (!content) {
         return false;
     }
-    const std::string folder = folderOf(path);
+    const std::string folder = files::folderOf(path);
     std::unique_ptr<const ResourceCatalogue> catalogue;
     try {
         catalogue = parseCatalogue(*content, [&folder](std::string_view file) {
@@ -361,16 +353,13 @@ bool ResourceModule::loadSatellite(locale::LangId id) {
     } catch (const Invalid&) {
         return false;
     }
-    // The satellite that is replaced stays in m_loaded: strings handed out from it may still be
-    // in use, and a reader on another thread may be looking at it right now.
-    m_loaded.push_back(std::move(catalogue));
-    m_satellite.store(m_loaded.back().get());
-    m_languageId.store(id);
+    m_satellite = std::move(catalogue);
+    m_languageId = id;
     return true;
 }
 
 const std::string& ResourceModule::string(unsigned id) const {
-    if (const auto* text = findIn(satellite(), &ResourceCatalogue::strings, id)) {
+    if (const auto* text = findIn(m_satellite.get(), &ResourceCatalogue::strings, id)) {
         return *text;
     }
     if (const auto* text = findIn(m_own.get(), &ResourceCatalogue::strings, id)) {
@@ -380,17 +369,17 @@ const std::string& ResourceModule::string(unsigned id) const {
 }
 
 const Menu* ResourceModule::menu(unsigned id) const {
-    const auto* menu = findIn(satellite(), &ResourceCatalogue::menus, id);
+    const auto* menu = findIn(m_satellite.get(), &ResourceCatalogue::menus, id);
     return menu ? menu : findIn(m_own.get(), &ResourceCatalogue::menus, id);
 }
 
 const Dialog* ResourceModule::dialog(unsigned id) const {
-    const auto* dialog = findIn(satellite(), &ResourceCatalogue::dialogs, id);
+    const auto* dialog = findIn(m_satellite.get(), &ResourceCatalogue::dialogs, id);
     return dialog ? dialog : findIn(m_own.get(), &ResourceCatalogue::dialogs, id);
 }
 
 const std::string* ResourceModule::versionField(std::string_view name) const {
-    for (const ResourceCatalogue* catalogue : {satellite(), m_own.get()}) {
+    for (const ResourceCatalogue* catalogue : {m_satellite.get(), m_own.get()}) {
         if (catalogue) {
             const auto found = catalogue->version.find(name);
             if (found != catalogue->version.end()) {
@@ -402,7 +391,7 @@ const std::string* ResourceModule::versionField(std::string_view name) const {
 }
 
 std::span<const unsigned char> ResourceModule::picture(unsigned id) const {
-    const auto* picture = findIn(satellite(), &ResourceCatalogue::pictures, id);
+    const auto* picture = findIn(m_satellite.get(), &ResourceCatalogue::pictures, id);
     if (!picture) {
         picture = findIn(m_own.get(), &ResourceCatalogue::pictures, id);
     }
@@ -410,11 +399,11 @@ std::span<const unsigned char> ResourceModule::picture(unsigned id) const {
 }
 
 ResourceModule* ResourceModule::install(ResourceModule* module) {
-    return g_installed.exchange(module);
+    return std::exchange(g_installed, module);
 }
 
 ResourceModule* ResourceModule::current() {
-    return g_installed.load();
+    return g_installed;
 }
 
 ScopedResourceModule::ScopedResourceModule(const ResourceData& own, std::string modulePath,

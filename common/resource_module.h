@@ -2,10 +2,8 @@
 // language satellite that may replace any of them.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
@@ -32,18 +30,22 @@ struct ResourceData {
 // A resource file (the program's own, or a satellite of the same format):
 //
 //   <resources>
-//     <string id="300">Unexpected error.</string>
-//     <menu id="100">
-//       <popup text="Menu"><item id="40001" text="Edit"/><separator/></popup>
+//     <string id="300" name="UnexpectedError">Unexpected error.</string>
+//     <menu id="100" name="MainMenu">
+//       <popup text="Menu"><item id="40001" name="Edit" text="Edit"/><separator/></popup>
 //     </menu>
-//     <dialog id="200" caption="Edit Task"><control id="1001" text="Name:"/></dialog>
+//     <dialog id="200" name="EditTask" caption="Edit Task">
+//       <control id="1001" name="NameLabel" text="Name:"/>
+//     </dialog>
 //     <version><field name="FileVersion">0.1.0</field></version>
-//     <picture id="130" file="alarm.png"/>
+//     <picture id="130" name="AlarmPicture" file="alarm.png"/>
 //   </resources>
 //
 // Ids are decimal numbers 0-65535, unique per kind. Unknown elements or attributes, a missing
 // id and a repeated id make the whole file invalid. A picture's file is relative to the folder
-// of the resource file (for the program's own file: the embedded file of that name).
+// of the resource file (for the program's own file: the embedded file of that name). The name of
+// an entry is the build's business (bravik_add_resources() makes the ids header from it and
+// checks it); the module accepts it and does not look at it.
 
 struct MenuItem {
     enum class Kind { Command, Popup, Separator };
@@ -83,9 +85,11 @@ class ResourceCatalogue;
 
 // A program's resources: its own, compiled in, and at most one current language satellite, which
 // is looked at first. A satellite may hold any subset; a menu, dialog or picture it holds replaces
-// the program's own as a whole. Everything a lookup returns stays valid as long as the module,
-// even after another satellite was loaded: replaced satellites are kept until the module goes.
-// Lookups may run on any thread while one thread loads a satellite.
+// the program's own as a whole. The programs are single-threaded, and so is the module.
+//
+// What a lookup returns from the own resources stays valid as long as the module. What it returns
+// from the satellite stays valid until the next loadSatellite() that changes the language: the
+// replaced satellite is freed then, so callers copy a text they keep.
 class ResourceModule {
 public:
     // modulePath: the program's file (platform::modulePath()); satellites are named after it.
@@ -96,9 +100,10 @@ public:
     ResourceModule(const ResourceModule&) = delete;
     ResourceModule& operator=(const ResourceModule&) = delete;
 
-    // Makes the satellite of the language current. True when it is current afterwards, at once
-    // when id is already the current language (1033 at first, which the own resources are).
-    // False when its file cannot be read or is not a valid resource file; nothing changes then.
+    // Makes the satellite of the language current and frees the one it replaces. True when it is
+    // current afterwards, at once when id is already the current language (1033 at first, which
+    // the own resources are). False when its file cannot be read or is not a valid resource
+    // file; nothing changes then.
     // With SatelliteTag::AbbreviatedLanguageName, throws faults::W32Fault when the language has
     // no abbreviated name.
     bool loadSatellite(locale::LangId id);
@@ -106,7 +111,7 @@ public:
     // modulePath + "." + tag + ".mui".
     std::string satellitePath(locale::LangId id) const;
 
-    locale::LangId languageId() const { return m_languageId.load(); }
+    locale::LangId languageId() const { return m_languageId; }
     const std::string& modulePath() const { return m_modulePath; }
 
     // Satellite first, then the own resources; kResourceNotFound when neither has it.
@@ -118,25 +123,23 @@ public:
     // The picture file's bytes; empty when neither has the picture.
     std::span<const unsigned char> picture(unsigned id) const;
 
-    // The process-wide module that loadString() uses. Returns the one installed before; the
-    // caller keeps the module alive while it is installed.
+    // The module that loadString() uses. A program's main() builds its module and installs it
+    // before anything loads a string; nothing is installed until then, and no module is made on
+    // first use. Returns the one installed before; the caller keeps the module alive while it is
+    // installed (a module that goes uninstalls itself).
     static ResourceModule* install(ResourceModule* module);
     static ResourceModule* current();
 
 private:
-    const ResourceCatalogue* satellite() const { return m_satellite.load(); }
-
     std::unique_ptr<const ResourceCatalogue> m_own;
     std::string m_modulePath;
     SatelliteTag m_tag;
-    std::atomic<const ResourceCatalogue*> m_satellite{nullptr};
-    std::atomic<locale::LangId> m_languageId{locale::kEnglishUnitedStates};
-    std::mutex m_loadMutex;  // one loadSatellite() at a time
-    std::vector<std::unique_ptr<const ResourceCatalogue>> m_loaded;  // guarded by m_loadMutex
+    std::unique_ptr<const ResourceCatalogue> m_satellite;  // the current language's, if any
+    locale::LangId m_languageId = locale::kEnglishUnitedStates;
 };
 
-// A module that is installed as the process-wide one for its lifetime; the one installed before
-// is installed again afterwards.
+// A module that is installed for its lifetime, as tests use it; the one installed before is
+// installed again afterwards.
 class ScopedResourceModule {
 public:
     explicit ScopedResourceModule(const ResourceData& own, std::string modulePath = {},
@@ -153,7 +156,7 @@ private:
 };
 
 // The string of the installed module; kResourceNotFound when none is installed. The reference
-// stays valid while that module lives.
+// is valid as long as ResourceModule::string()'s.
 const std::string& loadString(unsigned id);
 
 // The interface language of the console and the reminder: the low 16 bits of "langid"

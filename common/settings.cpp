@@ -2,7 +2,6 @@
 #include "common/settings.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "common/text.h"
 
@@ -24,16 +23,18 @@ Value Value::binary(std::vector<std::uint8_t> bytes) {
     return Value{static_cast<std::uint32_t>(ValueType::Binary), std::move(bytes)};
 }
 
+std::optional<std::uint32_t> Value::asDword() const {
+    if (type != static_cast<std::uint32_t>(ValueType::Dword) || data.size() != 4) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint32_t>(data[0]) | static_cast<std::uint32_t>(data[1]) << 8 |
+           static_cast<std::uint32_t>(data[2]) << 16 | static_cast<std::uint32_t>(data[3]) << 24;
+}
+
 std::optional<std::uint32_t> readDword(const Reader& reader, Hive hive, std::string_view key,
                                        std::string_view name) {
     const auto value = reader.read(hive, key, name);
-    if (!value || value->type != static_cast<std::uint32_t>(ValueType::Dword) ||
-        value->data.size() != 4) {
-        return std::nullopt;
-    }
-    const auto& d = value->data;
-    return static_cast<std::uint32_t>(d[0]) | static_cast<std::uint32_t>(d[1]) << 8 |
-           static_cast<std::uint32_t>(d[2]) << 16 | static_cast<std::uint32_t>(d[3]) << 24;
+    return value ? value->asDword() : std::nullopt;
 }
 
 std::optional<std::string> readString(const Reader& reader, Hive hive, std::string_view key,
@@ -59,18 +60,13 @@ std::optional<std::string> readString(const Reader& reader, Hive hive, std::stri
 
 namespace {
 
-bool equalsAscii(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::toupper(static_cast<unsigned char>(x)) ==
-               std::toupper(static_cast<unsigned char>(y));
-    });
-}
-
 std::optional<Hive> parseHive(std::string_view name) {
-    if (equalsAscii(name, "HKLM") || equalsAscii(name, "HKEY_LOCAL_MACHINE")) {
+    if (text::equalsIgnoringAsciiCase(name, "HKLM") ||
+        text::equalsIgnoringAsciiCase(name, "HKEY_LOCAL_MACHINE")) {
         return Hive::LocalMachine;
     }
-    if (equalsAscii(name, "HKCU") || equalsAscii(name, "HKEY_CURRENT_USER")) {
+    if (text::equalsIgnoringAsciiCase(name, "HKCU") ||
+        text::equalsIgnoringAsciiCase(name, "HKEY_CURRENT_USER")) {
         return Hive::CurrentUser;
     }
     return std::nullopt;

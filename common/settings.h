@@ -25,6 +25,9 @@ struct Value {
     static Value dword(std::uint32_t number);
     static Value binary(std::vector<std::uint8_t> bytes);
 
+    // The number a Dword holds; none when the type is not Dword or the size is not 4 bytes.
+    std::optional<std::uint32_t> asDword() const;
+
     friend bool operator==(const Value&, const Value&) = default;
 };
 

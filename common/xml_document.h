@@ -1,6 +1,7 @@
 // xml_document.h - XML documents: load, select with XPath, edit and serialise (on pugixml).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -8,15 +9,34 @@
 #include <string_view>
 #include <vector>
 
-#include <pugixml.hpp>
-
 #include "common/faults.h"
+
+// The XML library stays behind this interface: its types are only named here, never defined.
+namespace pugi {
+struct xml_node_struct;
+class xml_document;
+}  // namespace pugi
 
 namespace bravik::xml {
 
 // A document that is not well-formed fails with FaultEx(reason, kXmlParseFailureBase + the
 // parser's status number), so the code is never 0 and reads as a failure.
 inline constexpr faults::FaultCode kXmlParseFailureBase = 0xC00CE500;
+// The checks this service adds to the parser's fail in the same way, with these codes:
+// markup the parser lets through (two root elements, text outside the root, an attribute given
+// twice),
+inline constexpr faults::FaultCode kXmlNotWellFormed = kXmlParseFailureBase + 0x80;
+// bytes that are not UTF-8 (after conversion from the declared encoding), or a character that
+// XML 1.0 does not allow (a control character, U+FFFE, U+FFFF), also one written as a reference,
+inline constexpr faults::FaultCode kXmlBadCharacter = kXmlParseFailureBase + 0x81;
+// elements nested deeper than kMaxDepth,
+inline constexpr faults::FaultCode kXmlTooDeep = kXmlParseFailureBase + 0x82;
+// a declared encoding that is unknown, or bytes that are not valid in it.
+inline constexpr faults::FaultCode kXmlBadEncoding = kXmlParseFailureBase + 0x83;
+
+// The deepest nesting of elements a document may have; the root element is at depth 1. Real
+// documents are a few levels deep; a deeper one is a mistake or an attack on whatever walks it.
+inline constexpr std::size_t kMaxDepth = 256;
 
 // Failures of the library itself (an invalid XPath expression, a node of the wrong kind, an
 // edit the library refuses) are COMFault(kXmlFailure, kFaultSource, description).
@@ -31,13 +51,19 @@ std::optional<std::uint32_t> toUInt32(std::string_view text);
 // around either allowed; anything else is none.
 std::optional<bool> toBool(std::string_view text);
 
+// Describes the first character of text that an XML 1.0 document cannot hold ("U+0001", "NUL",
+// "an invalid UTF-8 sequence"); none when every character is allowed. Tab, line feed and
+// carriage return are allowed.
+std::optional<std::string> findDisallowedCharacter(std::string_view text);
+
+namespace detail {
+struct Access;
+}
+
 // An element of an XmlDocument. It is a handle: copies refer to the same element, and it must
 // not outlive its document or be used after the element was removed.
 class XmlElement {
 public:
-    // node must be an element.
-    explicit XmlElement(pugi::xml_node node);
-
     std::string name() const;
 
     // The attribute's value; empty when the attribute is absent.
@@ -45,7 +71,8 @@ public:
     // The attribute's value; none when the attribute is absent (an empty value is not absent).
     std::optional<std::string> findAttribute(std::string_view name) const;
     bool hasAttribute(std::string_view name) const;
-    // Sets the value, adding the attribute after the existing ones when it is new.
+    // Sets the value, adding the attribute after the existing ones when it is new. A value with a
+    // character that findDisallowedCharacter reports raises a COMFault and changes nothing.
     void setAttribute(std::string_view name, std::string_view value);
     // Nothing happens when the attribute is absent.
     void removeAttribute(std::string_view name);
@@ -56,7 +83,9 @@ public:
 
     // The text of every text and CDATA node below this element, in document order.
     std::string text() const;
-    // Replaces every child by one text node (none when text is empty).
+    // Replaces every child by one text node (none when text is empty). Text with a character
+    // that findDisallowedCharacter reports raises a COMFault and changes nothing (so does
+    // appendText).
     void setText(std::string_view text);
 
     // XPath selection relative to this element. Only elements are returned; an expression that
@@ -71,6 +100,10 @@ public:
 
     // The direct child elements named name, in document order.
     std::vector<XmlElement> childElements(std::string_view name) const;
+    // The names of all direct child nodes, in document order, as the DOM names them: an element
+    // by its name, text "#text", CDATA "#cdata-section", a comment "#comment", a processing
+    // instruction by its target.
+    std::vector<std::string> childNodeNames() const;
 
     // A new element as the last child.
     XmlElement appendElement(std::string_view name);
@@ -83,12 +116,13 @@ public:
     // Removes child, a child of this element, with everything below it.
     void removeChild(XmlElement child);
 
-    pugi::xml_node node() const { return m_node; }
-
     friend bool operator==(const XmlElement&, const XmlElement&) = default;
 
 private:
-    pugi::xml_node m_node;
+    friend struct detail::Access;
+    explicit XmlElement(pugi::xml_node_struct* node) : m_node(node) {}
+
+    pugi::xml_node_struct* m_node;
 };
 
 // An XML document with its declaration `<?xml version="1.0"?>`. Movable; element handles stay
@@ -97,12 +131,19 @@ class XmlDocument {
 public:
     // A document that holds only the declaration.
     static XmlDocument create();
-    // Reads and parses the file. A file that cannot be read raises W32Fault with the system
-    // error (a missing file is 0x80070002); a document that is not well-formed raises FaultEx
-    // with the parser's reason, its position and a code from kXmlParseFailureBase.
+    // Reads and parses the file, which files::readFile reads (a regular file of at most its
+    // default limit). A file that cannot be read raises W32Fault with the system error (a
+    // missing file is 0x80070002); a document that is not well-formed raises FaultEx with the
+    // parser's reason, its position and a code from kXmlParseFailureBase.
     static XmlDocument load(const std::string& path);
-    // Parses a document held in memory, with the errors of load.
+    // Parses a document held in memory, with the errors of load. A byte-order mark, or else the
+    // declaration's encoding, tells how the bytes are encoded; without either they are UTF-8.
+    // Encodings other than UTF-8 are converted to it first.
     static XmlDocument parse(std::string_view content);
+
+    ~XmlDocument();
+    XmlDocument(XmlDocument&&) noexcept;
+    XmlDocument& operator=(XmlDocument&&) noexcept;
 
     // The root element; none in a document that has none yet.
     std::optional<XmlElement> documentElement() const;
@@ -113,12 +154,13 @@ public:
     std::optional<XmlElement> selectSingleElement(std::string_view xpath) const;
     std::vector<XmlElement> selectElements(std::string_view xpath) const;
 
-    // The document as UTF-8 text without a byte-order mark, indented, beginning with the
-    // declaration `<?xml version="1.0"?>`.
+    // The document as UTF-8 text without a byte-order mark, beginning with the declaration
+    // `<?xml version="1.0"?>` (the encoding a document declared is not kept: it is now UTF-8).
+    // Elements are indented one tab a level, unless the document nests deeper than
+    // kMaxIndentedDepth: then it is written without any indentation, so that the indentation
+    // can never make a file many times bigger than its content.
     std::string serialize() const;
-
-    pugi::xml_document& pugiDocument() { return *m_document; }
-    const pugi::xml_document& pugiDocument() const { return *m_document; }
+    static constexpr std::size_t kMaxIndentedDepth = 8;
 
 private:
     explicit XmlDocument(std::unique_ptr<pugi::xml_document> document);

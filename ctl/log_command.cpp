@@ -25,10 +25,17 @@ std::string escaped(std::string_view message) {
     std::string text;
     for (const char c : message) {
         switch (c) {
-            case '\n': text += "\\n"; break;
-            case '\t': text += "\\t"; break;
-            case '\\': text += "\\\\"; break;
-            default: text += c;
+            case '\n':
+                text += "\\n";
+                break;
+            case '\t':
+                text += "\\t";
+                break;
+            case '\\':
+                text += "\\\\";
+                break;
+            default:
+                text += c;
         }
     }
     return text;

@@ -8,8 +8,10 @@
 
 #include "common/faults.h"
 #include "ctl/command.h"
+#include "ctl/log_command.h"
 #include "ctl/notify_command.h"
 #include "ctl/reg_command.h"
+#include "ctl/task_commands.h"
 
 namespace bravik::ctl {
 namespace {
@@ -22,6 +24,9 @@ struct Subcommand {
 
 constexpr Subcommand kSubcommands[] = {
     {"reg", "list, read, write and delete values of the settings store", runRegCommand},
+    {"log", "print the scheduler's error log", runLogCommand},
+    {"next", "print when a task or a schedule fires next", runNextCommand},
+    {"list", "list the tasks with their state and next occurrence", runListCommand},
     {"notify", "list, add and clear notification entries; start the notification service",
      runNotifyCommand},
 };

@@ -152,11 +152,9 @@ Printed printed(const Value& value) {
     if (value.type == static_cast<std::uint32_t>(ValueType::Binary)) {
         return {"binary", hexText(value.data)};
     }
-    if (value.type == static_cast<std::uint32_t>(ValueType::Dword) && value.data.size() == 4) {
-        const std::uint32_t number = value.data[0] | value.data[1] << 8 | value.data[2] << 16 |
-                                     static_cast<std::uint32_t>(value.data[3]) << 24;
+    if (const auto number = value.asDword()) {
         char text[16];
-        std::snprintf(text, sizeof text, "0x%08x", number);
+        std::snprintf(text, sizeof text, "0x%08x", *number);
         return {"dword", text};
     }
     return {"type " + std::to_string(value.type), hexText(value.data)};

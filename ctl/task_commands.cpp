@@ -122,12 +122,12 @@ std::string minuteText(TimeValue time) {
 }
 
 std::string formatErrorText(const taskdoc::Task::InvalidFormatException& error) {
-    static constexpr const char* kFields[] = {"", "", "", "", "years", "months", "days",
-                                              "daysOfWeek", "hours", "minutes"};
+    static constexpr const char* kFields[] = {"",       "",     "",           "",      "years",
+                                              "months", "days", "daysOfWeek", "hours", "minutes"};
     const int code = error.code();
     if (code >= taskdoc::Task::kBadYears && code <= taskdoc::Task::kBadMinutes) {
-        return std::string("invalid ") + kFields[code] + " (format error " +
-               std::to_string(code) + ")";
+        return std::string("invalid ") + kFields[code] + " (format error " + std::to_string(code) +
+               ")";
     }
     return error.what();
 }
@@ -139,12 +139,9 @@ taskdoc::Schedule parseSchedule(std::string_view text) {
         std::string_view name;
         Setter set;
     } kAttributes[] = {
-        {"minutes", &taskdoc::Schedule::setMinutes},
-        {"hours", &taskdoc::Schedule::setHours},
-        {"daysOfWeek", &taskdoc::Schedule::setDaysOfWeek},
-        {"days", &taskdoc::Schedule::setDays},
-        {"months", &taskdoc::Schedule::setMonths},
-        {"years", &taskdoc::Schedule::setYears},
+        {"minutes", &taskdoc::Schedule::setMinutes},       {"hours", &taskdoc::Schedule::setHours},
+        {"daysOfWeek", &taskdoc::Schedule::setDaysOfWeek}, {"days", &taskdoc::Schedule::setDays},
+        {"months", &taskdoc::Schedule::setMonths},         {"years", &taskdoc::Schedule::setYears},
     };
     taskdoc::Schedule schedule;
     std::size_t position = 0;
@@ -251,8 +248,7 @@ int runNextCommand(std::span<const std::string> args, Session& session) {
         }
         return kExitSuccess;
     } catch (const BadArguments& error) {
-        session.err() << "bravikctl next: " << error.what()
-                      << "\nTry 'bravikctl next --help'.\n";
+        session.err() << "bravikctl next: " << error.what() << "\nTry 'bravikctl next --help'.\n";
     } catch (const taskdoc::Task::InvalidFormatException& error) {
         session.err() << "bravikctl next: invalid schedule: " << formatErrorText(error) << '\n';
     } catch (const faults::IFaultBase& fault) {

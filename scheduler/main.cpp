@@ -11,6 +11,7 @@
 #include "platform/notification_client.h"
 #include "platform/settings_store.h"
 #include "platform/user_folders.h"
+#include "resources/bravikm_ids.h"
 #include "resources/bravikm_resources.h"
 #include "scheduler/pass.h"
 #include "scheduler/task_launch.h"
@@ -21,8 +22,7 @@ namespace {
 
 // The exit code of a pass that found another one running.
 constexpr int kExitAlreadyRunning = 183;
-constexpr unsigned kPassFailed = 301;
-constexpr unsigned kUnexpectedError = 300;
+using namespace resources::ids::bravikm;
 
 std::uint64_t tickCount() {
     timespec now{};
@@ -34,7 +34,7 @@ std::uint64_t tickCount() {
 const SchedulerLog::Clock kSystemClock{localTimeNow, tickCount};
 
 void logPassFailure(SchedulerLog& log) {
-    log.logError(0, resources::loadString(kPassFailed),
+    log.logError(0, resources::loadString(kExecutionFailed),
                  {faults::currentExceptionText(faults::TextRule::SystemFaultsOnly,
                                                resources::loadString(kUnexpectedError))});
 }
@@ -45,8 +45,7 @@ int run() {
     const PassStart start{localTimeNow(), tickCount()};
     // The program's own strings are compiled in, so even a failure to take the lock is logged
     // with its message.
-    resources::ScopedResourceModule resources(resources::bravikmResources(),
-                                              platform::modulePath(),
+    resources::ScopedResourceModule resources(resources::bravikmResources(), platform::modulePath(),
                                               resources::SatelliteTag::AbbreviatedLanguageName);
     SchedulerLog log(platform::ErrorLog::defaultPath(), kSystemClock);
     try {
@@ -58,8 +57,8 @@ int run() {
         platform::SettingsStore settings = platform::SettingsStore::openDefault();
         taskdoc::TaskStore tasks(settings);
         platform::NotificationClient notifications;
-        PassContext context{settings, tasks, notifications, log, kSystemClock,
-                            platform::modulePath(), runTask};
+        PassContext context{
+            settings, tasks, notifications, log, kSystemClock, platform::modulePath(), runTask};
         if (runPass(context, start)) {
             platform::signalCompletion("bravikm.done");
         }

@@ -11,6 +11,7 @@
 #include "platform/file_system.h"
 #include "platform/notification_client.h"
 #include "platform/settings_store.h"
+#include "resources/bravikm_ids.h"
 #include "scheduler/occurrence.h"
 #include "taskdoc/task_document.h"
 #include "taskdoc/task_store.h"
@@ -20,13 +21,8 @@ namespace {
 
 using settings::Hive;
 
-constexpr unsigned kUnexpectedError = 300;
-constexpr unsigned kPassFailed = 301;
-constexpr unsigned kCantLoadTask = 302;
-constexpr unsigned kCantRemoveNotifications = 303;
-constexpr unsigned kCantExecuteTask = 304;
+using namespace resources::ids::bravikm;
 
-constexpr int kClockChangedEvent = 1;
 constexpr std::uint32_t kLogKind = 0;
 
 // The text a logged failure shows: a system-error fault speaks for itself, anything else is
@@ -42,7 +38,6 @@ public:
         : m_context(context), m_start(start), m_now(start.time) {}
 
     void run() {
-        m_context.settings.createKey(Hive::LocalMachine, settings::kBravikKey);
         const TimeValue effective = effectiveTime();
         m_folder = m_context.tasks.tasksFolder();
         const TaskMap tasks = loadTasks();
@@ -54,9 +49,10 @@ public:
 private:
     // The stored wake-up when it is readable and not in the future (a pass started before it,
     // or after the clock was set back, counts from its own start instead).
-    TimeValue effectiveTime() const {
+    TimeValue effectiveTime() {
         const auto stored = m_context.settings.read(Hive::LocalMachine, settings::kBravikKey,
                                                     settings::kScheduledTime);
+        m_hasStoredWakeUp = stored.has_value();
         if (!stored || stored->data.size() != 8) {
             return m_start.time;
         }
@@ -94,7 +90,7 @@ private:
                     taskdoc::loadTask(m_folder + "/" + entry.name));
                 tasks.emplace(parsed->name, std::move(task));
             } catch (...) {
-                log(kCantLoadTask, {entry.name, failureText()});
+                log(kCannotLoadTask, {entry.name, failureText()});
             }
         }
         return tasks;
@@ -112,8 +108,7 @@ private:
                 }
                 m_context.runTask(m_folder + "/" + name + ".task", occurrence, *task);
             } catch (...) {
-                log(kCantExecuteTask,
-                    {name, task->appName(), task->commandLine(), failureText()});
+                log(kCannotExecuteTask, {name, task->appName(), task->commandLine(), failureText()});
             }
         }
     }
@@ -122,7 +117,7 @@ private:
         try {
             platform::removePreviousNotifications(m_context.notifications, m_context.modulePath);
         } catch (...) {
-            log(kCantRemoveNotifications, {failureText()});
+            log(kCannotRemoveNotification, {failureText()});
         }
     }
 
@@ -130,6 +125,9 @@ private:
     // fails halfway leaves a wake-up that a later pass can count from.
     void registerNextWakeUp(TimeValue next) {
         if (next == kNever) {
+            if (!m_hasStoredWakeUp) {
+                return;
+            }
             try {
                 m_context.settings.deleteValue(Hive::LocalMachine, settings::kBravikKey,
                                                settings::kScheduledTime);
@@ -143,9 +141,9 @@ private:
         for (std::size_t i = 0; i < 8; ++i) {
             bytes[i] = static_cast<std::uint8_t>(next >> (8 * i));
         }
-        m_context.settings.write(Hive::LocalMachine, settings::kBravikKey,
-                                 settings::kScheduledTime, settings::Value::binary(bytes));
-        m_context.notifications.addEvent(kClockChangedEvent, m_context.modulePath, "");
+        m_context.settings.write(Hive::LocalMachine, settings::kBravikKey, settings::kScheduledTime,
+                                 settings::Value::binary(bytes));
+        m_context.notifications.addEvent(platform::kClockChangedEvent, m_context.modulePath, "");
     }
 
     void log(unsigned message, const std::vector<resources::MessageInsert>& inserts) {
@@ -160,6 +158,7 @@ private:
     PassContext& m_context;
     PassStart m_start;
     TimeValue m_now;
+    bool m_hasStoredWakeUp = false;
     std::string m_folder;
 };
 
@@ -170,7 +169,7 @@ bool runPass(PassContext& context, const PassStart& start) {
         Pass(context, start).run();
         return true;
     } catch (...) {
-        context.log.logError(kLogKind, resources::loadString(kPassFailed), {failureText()});
+        context.log.logError(kLogKind, resources::loadString(kExecutionFailed), {failureText()});
         return false;
     }
 }

@@ -56,7 +56,8 @@ std::string expandCommandLine(std::string_view commandTemplate, std::string_view
         const std::string_view rest = commandTemplate.substr(dollar);
         bool matched = false;
         for (const auto& [name, macro] : kMacros) {
-            if (rest.size() < name.size() || !text::equalsIgnoringAsciiCase(rest.substr(0, name.size()), name)) {
+            if (rest.size() < name.size() ||
+                !text::equalsIgnoringAsciiCase(rest.substr(0, name.size()), name)) {
                 continue;
             }
             const CalendarTime time = toCalendarTime(scheduled);
@@ -86,8 +87,8 @@ std::string expandCommandLine(std::string_view commandTemplate, std::string_view
 }
 
 void runTask(const std::string& taskPath, TimeValue scheduled, const taskdoc::Task& task) {
-    const std::string commandLine = expandCommandLine(task.commandLine(), taskPath, scheduled,
-                                                      locale::userDefaultLocale());
+    const std::string commandLine =
+        expandCommandLine(task.commandLine(), taskPath, scheduled, locale::userDefaultLocale());
     platform::startProgram(task.appName(), commandLine);
 }
 

@@ -5,9 +5,16 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config git
-    libsqlite3-dev sqlite3 libicu-dev libpugixml-dev libboost-date-time-dev
+    libsqlite3-dev sqlite3 libicu-dev libpugixml-dev libboost-date-time-dev libexpat1-dev
     qt6-base-dev qt6-multimedia-dev libasound2-dev
+    # Qt 6.4's Multimedia on Debian 12 plays through GStreamer (its default backend): base has
+    # the Ogg demuxer, the Vorbis decoder and playbin, good the automatic and PulseAudio sinks,
+    # alsa the sink for machines without a sound server.
+    gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-alsa
     libgtest-dev libgmock-dev libbenchmark-dev
+    # faketime runs the scheduler at a chosen clock in end-to-end tests; expat re-reads saved
+    # documents strictly in tests.
+    faketime libexpat1-dev
     sound-theme-freedesktop xdg-utils
 )
 

@@ -8,17 +8,40 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 
 jobs=$(nproc)
+
+# The tests point HOME and XDG_* into folders of their own; running them with a throwaway home
+# keeps a stray write off the real one all the same.
+scratch_home=$(mktemp -d)
+trap 'rm -rf "$scratch_home"' EXIT
+with_scratch_home() {
+    env HOME="$scratch_home" XDG_CONFIG_HOME="$scratch_home/.config" \
+        XDG_DATA_HOME="$scratch_home/.local/share" XDG_STATE_HOME="$scratch_home/.local/state" \
+        XDG_CACHE_HOME="$scratch_home/.cache" XDG_RUNTIME_DIR="$scratch_home/runtime" "$@"
+}
+mkdir -m 0700 "$scratch_home/runtime"
+
 run_suite() {
     local build_dir=$1
     shift
     cmake -S . -B "$build_dir" -G Ninja -DBRAVIK_WERROR=ON -DBRAVIK_TESTS=ON "$@"
     cmake --build "$build_dir" -j "$jobs"
-    # The tests point HOME and XDG_* into folders of their own; this keeps a stray write off the
-    # real home all the same.
-    ctest --test-dir "$build_dir" --output-on-failure -j "$jobs"
+    with_scratch_home ctest --test-dir "$build_dir" --output-on-failure -j "$jobs"
+}
+
+# Every test binary once more, repeated and shuffled, so that no test leans on another's leftovers
+# or on state kept from an earlier run in the same process.
+run_repeated() {
+    local build_dir=$1 binary failed=0
+    for binary in "$build_dir"/bin/*_tests; do
+        echo "== $binary --gtest_repeat=3 --gtest_shuffle"
+        with_scratch_home "$binary" --gtest_repeat=3 --gtest_shuffle --gtest_brief=1 ||
+            { echo "FAILED: $binary" >&2; failed=1; }
+    done
+    return "$failed"
 }
 
 run_suite build -DBRAVIK_SANITIZE=OFF -DBRAVIK_BENCHMARKS=ON
+run_repeated build
 if [ "${BRAVIK_SKIP_SANITIZERS:-0}" != 1 ]; then
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
         run_suite build-sanitize -DBRAVIK_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DBRAVIK_BENCHMARKS=OFF

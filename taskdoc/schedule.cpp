@@ -162,6 +162,29 @@ void YearRanges::add(YearRange range) {
     }
 }
 
+namespace {
+
+// The ranges with every pair that touches or overlaps joined, so that one set of years has one
+// form.
+std::vector<YearRange> joined(const std::vector<YearRange>& ranges) {
+    std::vector<YearRange> result;
+    for (const YearRange& range : ranges) {
+        if (!result.empty() && range.lo <= result.back().hi + 1u) {
+            result.back().hi = std::max(result.back().hi, range.hi);
+            result.back().lo = std::min(result.back().lo, range.lo);
+        } else {
+            result.push_back(range);
+        }
+    }
+    return result;
+}
+
+}  // namespace
+
+bool operator==(const YearRanges& a, const YearRanges& b) {
+    return a.m_ranges == b.m_ranges || joined(a.m_ranges) == joined(b.m_ranges);
+}
+
 bool YearRanges::contains(unsigned year) const {
     const auto it = std::lower_bound(m_ranges.begin(), m_ranges.end(), year,
                                      [](const YearRange& r, unsigned y) { return r.hi < y; });

@@ -35,7 +35,9 @@ public:
 
     bool empty() const { return m_ranges.empty(); }
     const std::vector<YearRange>& ranges() const { return m_ranges; }
-    friend bool operator==(const YearRanges&, const YearRanges&) = default;
+    // Equal when the same years are allowed, however the ranges are cut: "2009-2010" is written
+    // as "2009,2010", which reads back as two ranges, and is still the same schedule.
+    friend bool operator==(const YearRanges& a, const YearRanges& b);
 
 private:
     std::vector<YearRange> m_ranges;

@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "common/faults.h"
 #include "platform/file_system.h"
 
 namespace bravik::taskdoc {
@@ -46,6 +47,24 @@ const struct {
     {kDays, &Schedule::setDays},   {kDaysOfWeek, &Schedule::setDaysOfWeek},
     {kHours, &Schedule::setHours}, {kMinutes, &Schedule::setMinutes},
 };
+
+// XML 1.0 cannot hold every character (most control characters, U+FFFE, bytes that are not
+// UTF-8), and a conforming reader rejects a file that has one. A value is refused when it is set,
+// so that a saved task always loads, rather than cut or changed behind the user's back.
+void checkStorable(std::string_view value, std::string_view what) {
+    if (const auto bad = xml::findDisallowedCharacter(value)) {
+        // FIXME: a string of the shared resource table, once there is one for this text.
+        throw faults::Fault(std::string(what) + " holds " + *bad +
+                            ", a character that a task file cannot hold.");
+    }
+}
+
+void checkReminder(const Reminder& reminder) {
+    checkStorable(reminder.message, "The message");
+    if (reminder.sound) {
+        checkStorable(*reminder.sound, "The sound");
+    }
+}
 
 XmlElement taskElement(const xml::XmlDocument& document) {
     const auto task = document.selectSingleElement("./task");
@@ -146,6 +165,7 @@ Reminder readReminder(const XmlElement& element) {
 }
 
 void writeReminder(const Reminder& reminder, XmlElement element) {
+    checkReminder(reminder);
     switch (reminder.vibration) {
         case Reminder::Vibration::None:
             break;
@@ -202,6 +222,7 @@ Task::Schedules TaskDocument::schedules() const {
 }
 
 void TaskDocument::setAppName(std::string_view appName) {
+    checkStorable(appName, "The program name");
     // "appname" comes before "cmd"; a new attribute would land after it.
     const auto commandLine = m_task.findAttribute(kCommandLine);
     if (commandLine && !m_task.hasAttribute(kAppName)) {
@@ -214,6 +235,7 @@ void TaskDocument::setAppName(std::string_view appName) {
 }
 
 void TaskDocument::setCommandLine(std::string_view commandLine) {
+    checkStorable(commandLine, "The command line");
     if (commandLine.empty()) {
         m_task.removeAttribute(kCommandLine);
     } else {
@@ -243,6 +265,7 @@ std::optional<Reminder> TaskDocument::reminder() const {
 }
 
 void TaskDocument::replaceReminder(const Reminder& reminder) {
+    checkReminder(reminder);  // before the new element is added
     XmlElement fresh = m_task.appendElement(kReminder);
     writeReminder(reminder, fresh);
     replaceOrKeepAtEnd(m_task, fresh);

@@ -68,7 +68,9 @@ Reminder readReminder(const xml::XmlElement& element);
 // Writes reminder into element, which should be a new, empty "reminder" element, as the console
 // writes alarms: "vibrate", "sound", "volume", "sysoverride", then a "message" child. The volume
 // and the override are written only with a sound (without one they change nothing), the override
-// only when set, the message only when not empty.
+// only when set, the message only when not empty. A message or sound with a character that an XML
+// document cannot hold (xml::findDisallowedCharacter: NUL, U+0001, ...) raises a faults::Fault
+// that names the part and the character, before anything is written.
 void writeReminder(const Reminder& reminder, xml::XmlElement element);
 
 // A task document opened for editing. It keeps the whole document, so that what the editors do
@@ -88,6 +90,8 @@ public:
     std::string commandLine() const;
     Task::Schedules schedules() const;
 
+    // Both setters, and replaceReminder, refuse a value with a character that an XML document
+    // cannot hold, as writeReminder does; the document is unchanged then.
     void setAppName(std::string_view appName);
     // An empty command line removes "cmd".
     void setCommandLine(std::string_view commandLine);

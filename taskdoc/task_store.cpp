@@ -6,21 +6,20 @@
 #include <unordered_set>
 
 #include "common/faults.h"
-#include "common/locale.h"
+#include "common/file_descriptor.h"
 #include "common/message_format.h"
 #include "common/resource_module.h"
 #include "common/settings.h"
 #include "common/text.h"
 #include "platform/file_system.h"
 #include "platform/user_folders.h"
+#include "resources/shared_ids.h"
 
 namespace bravik::taskdoc {
 
 namespace {
 
-constexpr unsigned kNoDocumentsFolderString = 144;  // "The common repository for documents..."
-constexpr unsigned kTemplatesString = 255;          // "Templates"
-constexpr unsigned kBadTaskNameString = 273;        // "A task name can't contain '/'."
+using namespace resources::ids::shared;
 
 constexpr std::string_view kEnabledSuffix = ".task";
 constexpr std::string_view kDisabledSuffix = ".task.disabled";
@@ -45,27 +44,13 @@ std::string fileNameOf(std::string_view name, TaskState state) {
     return fileName;
 }
 
-bool endsWithIgnoringAsciiCase(std::string_view text, std::string_view suffix) {
-    if (text.size() < suffix.size()) {
-        return false;
-    }
-    const std::string_view tail = text.substr(text.size() - suffix.size());
-    for (std::size_t i = 0; i < suffix.size(); ++i) {
-        char c = tail[i];
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-        if (c != suffix[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // "/" would put the file into another folder, and a NUL would end the path early.
 void checkTaskName(std::string_view name) {
-    if (name.find('/') != std::string_view::npos || name.find('\0') != std::string_view::npos) {
-        throw faults::Fault(resources::loadString(kBadTaskNameString));
+    if (name.find('/') != std::string_view::npos) {
+        throw faults::Fault(resources::loadString(kBadTaskName));
+    }
+    if (name.find('\0') != std::string_view::npos) {
+        throw faults::Fault(resources::loadString(kTaskNameWithNul));
     }
 }
 
@@ -88,45 +73,72 @@ std::vector<platform::FolderEntry> listOrNothing(const std::string& folder) {
     }
 }
 
-// The case-folded names of a folder listing.
+// The simply case-folded names of a folder listing: the names that a new file must not take, so
+// that no two names in the folder differ only in case.
 class FoldedNames {
 public:
     explicit FoldedNames(const std::vector<platform::FolderEntry>& entries) {
         for (const auto& entry : entries) {
-            m_names.insert(locale::foldCase(entry.name));
+            m_names.insert(text::foldCaseSimple(entry.name));
         }
     }
     bool contains(std::string_view fileName) const {
-        return m_names.count(locale::foldCase(fileName)) != 0;
+        return m_names.count(text::foldCaseSimple(fileName)) != 0;
     }
 
 private:
     std::unordered_set<std::string> m_names;
 };
 
-// The spelling under which fileName exists in the listing: itself when it exists as written,
-// else the first entry that differs only in case, else fileName unchanged.
-std::string existingSpelling(const std::string& folder, const std::string& fileName,
+// A task is the files whose task name is exactly its name: "a.task" and "A.task" are two tasks,
+// and each operation acts on one of them. Only the suffix is compared without regard to case.
+bool isFileOf(const platform::FolderEntry& entry, std::string_view name, TaskState state) {
+    if (entry.isDirectory) {
+        return false;
+    }
+    const auto parsed = TaskStore::parseTaskFileName(entry.name);
+    return parsed && parsed->state == state && parsed->name == name;
+}
+
+// The name as the folder spells it: itself when a file of it exists, else the first task whose
+// name differs only in case (an enabled one before a disabled one), else name unchanged. Case
+// is compared by simple folding, so "STRASSE" does not find "straße".
+std::string existingTaskName(const std::string& folder, std::string_view name,
                              const std::vector<platform::FolderEntry>& entries) {
+    for (const TaskState state : {TaskState::Enabled, TaskState::Disabled}) {
+        if (platform::queryAttributes(joinPath(folder, fileNameOf(name, state))) == 0) {
+            return std::string(name);
+        }
+    }
+    for (const TaskState state : {TaskState::Enabled, TaskState::Disabled}) {
+        for (const auto& entry : entries) {
+            if (entry.isDirectory) {
+                continue;
+            }
+            const auto parsed = TaskStore::parseTaskFileName(entry.name);
+            if (parsed && parsed->state == state &&
+                (parsed->name == name || text::equalsIgnoringCaseSimple(parsed->name, name))) {
+                return parsed->name;
+            }
+        }
+    }
+    return std::string(name);
+}
+
+// The file of the task in the state: "name.task" when it exists as written, else a file whose
+// suffix differs in case ("name.TASK"), else "name.task" (which then does not exist).
+std::string existingFileName(const std::string& folder, std::string_view name, TaskState state,
+                             const std::vector<platform::FolderEntry>& entries) {
+    std::string fileName = fileNameOf(name, state);
     if (platform::queryAttributes(joinPath(folder, fileName)) == 0) {
         return fileName;
     }
     for (const auto& entry : entries) {
-        if (locale::equalsIgnoreCase(entry.name, fileName)) {
+        if (isFileOf(entry, name, state)) {
             return entry.name;
         }
     }
     return fileName;
-}
-
-void removeUnlessMissing(const std::string& path) {
-    try {
-        platform::removeFile(path);
-    } catch (const faults::W32Fault& fault) {
-        if (fault.systemError() != ENOENT) {
-            throw;
-        }
-    }
 }
 
 }  // namespace
@@ -137,9 +149,10 @@ const std::string& TaskStore::tasksFolder() {
     if (!m_tasksFolder) {
         auto configured = settings::readString(
             m_settings, settings::Hive::LocalMachine, settings::kBravikKey, settings::kTasksFolder,
-            kTasksFolderBufferBytes, settings::TypeRule::IgnoreType);
-        // An empty value would put every task file into the root folder.
-        if (configured && !configured->empty()) {
+            kTasksFolderBufferBytes, settings::TypeRule::MustBeString);
+        // An empty value would put every task file into the root folder, and a relative one into
+        // whatever folder the program was started in.
+        if (configured && configured->starts_with('/')) {
             m_tasksFolder = std::move(*configured);
         } else {
             const std::string data = platform::applicationDataFolder(platform::Create::IfMissing);
@@ -153,13 +166,7 @@ const std::string& TaskStore::tasksFolder() {
 }
 
 void TaskStore::ensureTasksFolder() {
-    try {
-        platform::createFolder(tasksFolder());
-    } catch (const faults::W32Fault& fault) {
-        if (fault.systemError() != EEXIST) {
-            throw;
-        }
-    }
+    platform::createFolder(tasksFolder(), platform::IfExists::Ok);
 }
 
 std::string TaskStore::pathOf(std::string_view fileName) {
@@ -174,13 +181,13 @@ std::string TaskStore::taskFilePath(std::string_view name, TaskState state) {
 std::optional<TaskFileName> TaskStore::parseTaskFileName(std::string_view fileName) {
     // The suffixes are ASCII, so their lengths and the name before them are the same counted in
     // bytes as in UTF-16 code units; "longer than the disabled suffix" means a name is left.
-    if (endsWithIgnoringAsciiCase(fileName, kEnabledSuffix)) {
+    if (text::endsWithIgnoringAsciiCase(fileName, kEnabledSuffix)) {
         return TaskFileName{
             std::string(fileName.substr(0, fileName.size() - kEnabledSuffix.size())),
             TaskState::Enabled};
     }
     if (fileName.size() > kDisabledSuffix.size() &&
-        endsWithIgnoringAsciiCase(fileName, kDisabledSuffix)) {
+        text::endsWithIgnoringAsciiCase(fileName, kDisabledSuffix)) {
         return TaskFileName{
             std::string(fileName.substr(0, fileName.size() - kDisabledSuffix.size())),
             TaskState::Disabled};
@@ -191,7 +198,13 @@ std::optional<TaskFileName> TaskStore::parseTaskFileName(std::string_view fileNa
 std::vector<TaskFile> TaskStore::enumerateTaskFiles() {
     const std::string& folder = tasksFolder();
     const auto entries = listOrNothing(folder);
-    const FoldedNames folded(entries);
+    std::unordered_set<std::string> enabledNames;
+    for (const auto& entry : entries) {
+        const auto parsed = entry.isDirectory ? std::nullopt : parseTaskFileName(entry.name);
+        if (parsed && parsed->state == TaskState::Enabled) {
+            enabledNames.insert(parsed->name);
+        }
+    }
     std::vector<TaskFile> files;
     for (const auto& entry : entries) {
         if (entry.isDirectory) {
@@ -202,14 +215,13 @@ std::vector<TaskFile> TaskStore::enumerateTaskFiles() {
             continue;
         }
         if (parsed->state == TaskState::Disabled) {
-            // Both files of one name may exist when files were copied in by hand; the enabled
-            // one wins, so the list and the scheduler, which sees only enabled files, agree.
-            const std::string_view twin =
-                std::string_view(entry.name)
-                    .substr(0,
-                            entry.name.size() - (kDisabledSuffix.size() - kEnabledSuffix.size()));
-            const int error = platform::queryAttributes(joinPath(folder, twin));
-            if (error != ENOENT || folded.contains(twin)) {
+            // Both files of one task may exist when files were copied in by hand; the enabled
+            // one wins, so the list and the scheduler, which sees only enabled files, agree. The
+            // twin is the same task's file, of exactly the same name: "A.task" is not the twin
+            // of "a.task.disabled".
+            const int error = platform::queryAttributes(
+                joinPath(folder, fileNameOf(parsed->name, TaskState::Enabled)));
+            if (error != ENOENT || enabledNames.count(parsed->name) != 0) {
                 continue;
             }
         }
@@ -261,15 +273,10 @@ void TaskStore::deleteTaskFiles(std::string_view name) {
     checkTaskName(name);
     const std::string& folder = tasksFolder();
     const auto entries = listOrNothing(folder);
+    const std::string task = existingTaskName(folder, name, entries);
     for (const TaskState state : {TaskState::Enabled, TaskState::Disabled}) {
-        const std::string fileName = fileNameOf(name, state);
-        removeUnlessMissing(joinPath(folder, fileName));
-        for (const auto& entry : entries) {
-            if (entry.name != fileName && !entry.isDirectory &&
-                locale::equalsIgnoreCase(entry.name, fileName)) {
-                removeUnlessMissing(joinPath(folder, entry.name));
-            }
-        }
+        platform::removeFileIfPresent(
+            joinPath(folder, existingFileName(folder, task, state, entries)));
     }
 }
 
@@ -277,8 +284,9 @@ void TaskStore::setTaskFileEnabled(std::string_view name, TaskState state) {
     checkTaskName(name);
     const std::string& folder = tasksFolder();
     const auto entries = listOrNothing(folder);
-    const std::string from = existingSpelling(folder, fileNameOf(name, otherState(state)), entries);
-    const std::string to = fileNameOf(name, state);
+    const std::string task = existingTaskName(folder, name, entries);
+    const std::string from = existingFileName(folder, task, otherState(state), entries);
+    const std::string to = fileNameOf(task, state);
     if (FoldedNames(entries).contains(to)) {
         throw faults::W32Fault::fromSystemError(EEXIST);
     }
@@ -291,10 +299,12 @@ MoveResult TaskStore::moveTaskFile(std::string_view oldName, std::string_view ne
     checkTaskName(newName);
     const std::string& folder = tasksFolder();
     const auto entries = listOrNothing(folder);
-    const std::string from = existingSpelling(folder, fileNameOf(oldName, state), entries);
+    const std::string task = existingTaskName(folder, oldName, entries);
+    const std::string from = existingFileName(folder, task, state, entries);
     const std::string to = fileNameOf(newName, state);
+    const std::string foldedTo = text::foldCaseSimple(to);
     for (const auto& entry : entries) {
-        if (entry.name != from && locale::equalsIgnoreCase(entry.name, to)) {
+        if (entry.name != from && text::foldCaseSimple(entry.name) == foldedTo) {
             return MoveResult{EEXIST};
         }
     }
@@ -307,33 +317,30 @@ MoveResult TaskStore::moveTaskFile(std::string_view oldName, std::string_view ne
 }
 
 std::optional<std::string> TaskStore::alarmTemplatePath(AccessMode mode) {
-    if (m_alarmTemplatePath) {
-        return m_alarmTemplatePath;
-    }
     const bool writing = mode == AccessMode::Writing;
-    std::string folder =
-        platform::templatesFolder(writing ? platform::Create::IfMissing : platform::Create::No);
-    if (folder.empty()) {
-        if (!writing) {
-            return std::nullopt;
-        }
-        const std::string documents = platform::documentsFolder(platform::Create::IfMissing);
-        if (documents.empty()) {
-            throw faults::Fault(resources::loadString(kNoDocumentsFolderString));
-        }
-        folder = joinPath(documents, resources::loadString(kTemplatesString));
-        if (text::utf16Length(folder) > kMaxPathUnits) {
-            throw faults::W32Fault(kBadPathName);
-        }
-        try {
-            platform::createFolder(folder);
-        } catch (const faults::W32Fault& fault) {
-            if (fault.systemError() != EEXIST) {
-                throw;
+    if (!m_alarmTemplatePath) {
+        std::string folder = platform::templatesFolder(platform::Create::No);
+        if (folder.empty()) {
+            if (!writing) {
+                return std::nullopt;
+            }
+            const std::string documents = platform::documentsFolder(platform::Create::IfMissing);
+            if (documents.empty()) {
+                throw faults::Fault(resources::loadString(kNoDocumentsFolder));
+            }
+            folder = joinPath(documents, resources::loadString(kTemplates));
+            if (text::utf16Length(folder) > kMaxPathUnits) {
+                throw faults::W32Fault(kBadPathName);
             }
         }
+        m_alarmTemplatePath = joinPath(folder, kAlarmTemplateName);
     }
-    m_alarmTemplatePath = joinPath(folder, kAlarmTemplateName);
+    // The path may have been made for reading, when its folder need not exist; a template is
+    // written into it now, so the folder must be there (XDG_TEMPLATES_DIR may name a folder
+    // that nobody has made yet).
+    if (writing) {
+        platform::createFolderWithParents(files::folderOf(*m_alarmTemplatePath));
+    }
     return m_alarmTemplatePath;
 }
 

@@ -48,12 +48,17 @@ struct MoveResult {
 // and the alarm template path, each resolved once and kept for the store's lifetime; it is not for
 // concurrent use from several threads.
 //
-// A task name is opaque: it is not escaped, and it compares without regard to case wherever the
-// store decides whether two names are the same. The folder therefore behaves as a case-insensitive
-// one: "b.TASK" is the enabled file of the task "B" unless "B.task" itself exists, and a file whose
-// name differs from another only in case takes that name. A name holding "/" or a NUL character
-// would name another file or none; every operation that makes a path from a name refuses it with
-// faults::Fault of string 273.
+// A task name is opaque: it is not escaped. A task is the files whose task name is exactly its
+// name (only the suffixes compare without regard to case, so "b.TASK" is the enabled file of the
+// task "b"); "a.task" and "A.task" are two tasks, both listed, and no operation on one touches the
+// other. A name that a user typed is first resolved to the spelling that exists: itself when a
+// file of it exists, else a task whose name differs only in case, compared by simple case
+// folding (text::foldCaseSimple: "STRASSE" is not "straße"). Wherever a file is created or renamed
+// the new name must differ from every other file's by more than case, so that the store itself
+// never makes two names that differ only in case.
+//
+// A name holding "/" would name another file, and one holding a NUL none; every operation that
+// makes a path from a name refuses it with a faults::Fault (string 273 for "/").
 //
 // Failures are faults::W32Fault with the failing call's errno unless said otherwise.
 class TaskStore {
@@ -63,9 +68,10 @@ public:
     TaskStore(const TaskStore&) = delete;
     TaskStore& operator=(const TaskStore&) = delete;
 
-    // The "Bravik Tasks" value of the Bravik key in HKEY_LOCAL_MACHINE, used exactly as stored,
-    // or else the application-data folder + "/Bravik Tasks". An empty application-data path
-    // throws W32Fault 0x80070003 (path not found).
+    // The "Bravik Tasks" value of the Bravik key in HKEY_LOCAL_MACHINE, used exactly as stored
+    // when it is a string holding an absolute path, or else (no value, another type, empty,
+    // relative, too long) the application-data folder + "/Bravik Tasks". An empty
+    // application-data path throws W32Fault 0x80070003 (path not found).
     const std::string& tasksFolder();
 
     // Creates the tasks folder, but not its parents; an existing one is fine.
@@ -80,12 +86,13 @@ public:
     static std::optional<TaskFileName> parseTaskFileName(std::string_view fileName);
 
     // The task files in the order the folder lists them, without folders and other files. A
-    // disabled file whose enabled twin exists (or cannot be queried) is left out, so each name
-    // is listed once. A folder that cannot be listed lists nothing.
+    // disabled file whose enabled twin (the same task name, the suffix in any case) exists or
+    // cannot be queried is left out, so each task is listed once. A folder that cannot be listed
+    // lists nothing.
     std::vector<TaskFile> enumerateTaskFiles();
 
-    // True when no file of the name exists in either state, in any case. A file that cannot be
-    // queried counts as absent.
+    // True when no file of the name exists in either state, in any case (simple folding). A file
+    // that cannot be queried counts as absent.
     bool isTaskNameFree(std::string_view name);
 
     // The first of format(1), format(2), ... that isTaskNameFree, where format is a message
@@ -93,23 +100,26 @@ public:
     // does not fit one integer, EEXIST for one whose only name is taken.
     std::string firstFreeName(std::string_view format);
 
-    // Removes the enabled file of the name, then the disabled one, in any case. A missing file is
-    // fine; any other failure throws at once.
+    // Resolves the name, then removes that task's enabled file and its disabled one. A missing
+    // file is fine; any other failure throws at once.
     void deleteTaskFiles(std::string_view name);
 
-    // Renames the task's file from the other state's suffix to this one's. Throws W32Fault EEXIST
-    // when a file of the target name exists in any case; nothing is changed then.
+    // Resolves the name, then renames that task's file from the other state's suffix to this
+    // one's. Throws W32Fault EEXIST when a file of the target name exists in any case; nothing is
+    // changed then.
     void setTaskFileEnabled(std::string_view name, TaskState state);
 
-    // Renames the old name's file of the state to the new name's. Never replaces a file: the
-    // result holds EEXIST when a file of the new name and state exists in any case (the old file
-    // itself aside, so a change of case only works). Throws only for a refused name.
+    // Resolves the old name, then renames that task's file of the state to the new name's. Never
+    // replaces a file: the result holds EEXIST when a file of the new name and state exists in any
+    // case (the old file itself aside, so a change of case only works). Throws only for a refused
+    // name.
     MoveResult moveTaskFile(std::string_view oldName, std::string_view newName, TaskState state);
 
     // The alarm template "alarm.tmpl" in the templates folder. With no templates folder, reading
     // gets nothing, and writing uses the documents folder's "Templates" (string 255), creating it;
     // no documents folder throws faults::Fault of string 144, a path above 260 UTF-16 code units
-    // W32Fault 0x800700A1. Once a path was made it is kept and returned for either mode.
+    // W32Fault 0x800700A1. Once a path was made it is kept and returned for either mode; for
+    // writing, its folder is created (with its parents) whenever it is missing.
     std::optional<std::string> alarmTemplatePath(AccessMode mode);
 
 private:

@@ -1,5 +1,7 @@
 // recorder_main.cpp - a program for tests to start: appends one line to the file named by
-// BRAVIK_RECORD_FILE with its arguments (without its own name) separated by tabs.
+// BRAVIK_RECORD_FILE with its arguments (without its own name) separated by tabs. With
+// BRAVIK_RECORD_PID set, the line begins with its process id and a tab, so that a test can tell
+// the order in which several recorders were started from the order in which they wrote.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -12,6 +14,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::string line;
+    if (std::getenv("BRAVIK_RECORD_PID")) {
+        line = std::to_string(getpid()) + "\t";
+    }
     for (int i = 1; i < argc; ++i) {
         if (i > 1) {
             line.push_back('\t');

@@ -43,7 +43,8 @@ TEST(LocaleLanguageTest, MapsIdsAndLocalesBothWays) {
 }
 
 TEST(LocaleLanguageTest, UnknownIdsAndLocalesHaveNoCounterpart) {
-    for (const locale::LangId id : {0x0000, 0x00FF, 0x1234, 0xFFFF}) {
+    for (const locale::LangId id :
+         std::initializer_list<locale::LangId>{0x0000, 0x00FF, 0x1234, 0xFFFF}) {
         SCOPED_TRACE(id);
         EXPECT_EQ(locale::localeForLanguage(id), std::nullopt);
     }
@@ -267,7 +268,7 @@ TEST(LocaleNamesTest, AbbreviatedLanguageNames) {
 }
 
 TEST(LocaleNamesTest, AbbreviatedNameOfAnIdWithoutLocaleThrows) {
-    for (const locale::LangId id : {0x0000, 0x00FF, 0x1234}) {
+    for (const locale::LangId id : std::initializer_list<locale::LangId>{0x0000, 0x00FF, 0x1234}) {
         SCOPED_TRACE(id);
         try {
             locale::abbreviatedLanguageName(id);

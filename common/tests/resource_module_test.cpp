@@ -1,17 +1,12 @@
 // resource_module_test.cpp - own resources, language satellites, loadString and the start-up
-// language.
+// language. The programs' own resources are tested in resources/tests/.
 #include "common/resource_module.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cctype>
 #include <filesystem>
 
 #include "common/faults.h"
-#include "resources/bravikm_resources.h"
-#include "resources/bravikmc_resources.h"
-#include "resources/resource-sample_resources.h"
 #include "testsupport/temp_home.h"
 
 namespace bravik::resources {
@@ -20,23 +15,26 @@ namespace {
 constexpr locale::LangId kGerman = 0x0407;
 constexpr locale::LangId kFrench = 0x040c;
 
+// Every kind of entry, most with the names that the build reads.
 constexpr std::string_view kOwnXml = R"(<?xml version="1.0"?>
 <resources>
-  <string id="1">One</string>
+  <string id="1" name="One">One</string>
   <string id="2">Two</string>
-  <menu id="100">
+  <menu id="100" name="Main">
     <popup text="Menu">
-      <item id="40001" text="Edit"/>
+      <item id="40001" name="Edit" text="Edit"/>
       <separator/>
       <popup text="More"><item id="40002" text="Deeper"/></popup>
     </popup>
   </menu>
-  <dialog id="200" caption="Edit Task"><control id="1001" text="Name:"/></dialog>
+  <dialog id="200" name="EditTask" caption="Edit Task">
+    <control id="1001" name="NameLabel" text="Name:"/>
+  </dialog>
   <version>
     <field name="FileDescription">Sample</field>
     <field name="FileVersion">0.1.0</field>
   </version>
-  <picture id="130" file="alarm.png"/>
+  <picture id="130" name="Alarm" file="alarm.png"/>
 </resources>
 )";
 const unsigned char kAlarmPicture[] = {0x89, 'P', 'N', 'G', 0};
@@ -130,17 +128,23 @@ TEST_F(ResourceModuleTest, SatelliteIsPreferredAndOwnResourcesFillTheGaps) {
     EXPECT_EQ(module.string(1), "Eins");
 }
 
-TEST_F(ResourceModuleTest, ReplacedSatelliteKeepsHandedOutStringsValid) {
+TEST_F(ResourceModuleTest, ReplacedSatelliteIsNotKept) {
     writeSatellite("0407", "<resources><string id=\"1\">Eins</string></resources>");
     writeSatellite("040c", "<resources><string id=\"1\">Un</string></resources>");
     ResourceModule module(kOwn, modulePath(), SatelliteTag::LanguageIdHex);
+    const std::string& own = module.string(2);
     ASSERT_TRUE(module.loadSatellite(kGerman));
-    const std::string& german = module.string(1);
+    EXPECT_EQ(module.string(1), "Eins");
 
     ASSERT_TRUE(module.loadSatellite(kFrench));
     EXPECT_EQ(module.languageId(), kFrench);
     EXPECT_EQ(module.string(1), "Un");
-    EXPECT_EQ(german, "Eins");
+    // Going back reads the file again: the German satellite was let go, not cached.
+    writeSatellite("0407", "<resources><string id=\"1\">Eins!</string></resources>");
+    ASSERT_TRUE(module.loadSatellite(kGerman));
+    EXPECT_EQ(module.string(1), "Eins!");
+    // Texts of the own resources stay valid across satellites.
+    EXPECT_EQ(own, "Two");
 }
 
 TEST_F(ResourceModuleTest, UnusableSatelliteChangesNothing) {
@@ -222,14 +226,25 @@ TEST(LoadStringTest, UsesTheInstalledModule) {
         EXPECT_EQ(ResourceModule::current(), &outer.module());
         EXPECT_EQ(loadString(1), "One");
         {
-            ScopedResourceModule inner(bravikmResources());
-            EXPECT_EQ(loadString(300), "Unexpected error.");
+            ScopedResourceModule inner(
+                ResourceData{"<resources><string id=\"300\">Oops</string>"
+                             "</resources>",
+                             {}});
+            EXPECT_EQ(loadString(300), "Oops");
             EXPECT_EQ(loadString(1), "<resource not found>");
         }
         EXPECT_EQ(loadString(1), "One");
     }
     EXPECT_EQ(ResourceModule::current(), nullptr);
     EXPECT_EQ(loadString(1), "<resource not found>");
+
+    // A module that goes while installed uninstalls itself.
+    {
+        ResourceModule module(kOwn, "", SatelliteTag::LanguageIdHex);
+        ResourceModule::install(&module);
+        EXPECT_EQ(loadString(1), "One");
+    }
+    EXPECT_EQ(ResourceModule::current(), nullptr);
 }
 
 // Holds "langid" only, as the settings store would, under the Bravik key of the machine hive.
@@ -268,100 +283,6 @@ TEST(StartupLanguageTest, LangIdOrTheUsersDefault) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(selectStartupLanguage(LangIdReader(c.value)), c.expected);
     }
-}
-
-// The insert markers of a message ("%1", "%2!i!", "%n"), sorted, to compare translations.
-std::vector<std::string> insertMarkers(const std::string& text) {
-    const auto isDigitAt = [&text](std::size_t i) {
-        return i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]));
-    };
-    std::vector<std::string> markers;
-    for (std::size_t i = text.find('%'); i != std::string::npos; i = text.find('%', i)) {
-        std::size_t end = std::min(i + 2, text.size());
-        if (isDigitAt(i + 1)) {
-            end += isDigitAt(end) ? 1 : 0;
-            if (end < text.size() && text[end] == '!') {
-                end = std::min(text.find('!', end + 1), text.size() - 1) + 1;
-            }
-        }
-        markers.push_back(text.substr(i, end - i));
-        i = end;
-    }
-    std::sort(markers.begin(), markers.end());
-    return markers;
-}
-
-struct ProgramCase {
-    const char* program;
-    const ResourceData& (*resources)();
-    SatelliteTag tag;
-    const char* satelliteTag;
-    std::vector<std::pair<unsigned, const char*>> strings;
-};
-
-std::vector<ProgramCase> programCases() {
-    return {
-        {"bravikm",
-         bravikmResources,
-         SatelliteTag::AbbreviatedLanguageName,
-         "DEU",
-         {{300, "Unexpected error."},
-          {301, "Application execution failed %1"},
-          {302, "Can't load task '%1', %2"},
-          {303, "Can't remove previous user notification %1"},
-          {304, "Can't execute task '%1'%nappname: %2%ncmdline: %3%n%4"}}},
-        {"bravikmc",
-         bravikmcResources,
-         SatelliteTag::LanguageIdHex,
-         "0407",
-         {{144, "The common repository for documents was not found"},
-          {255, "Templates"},
-          {270, "Alarm %1!i!"},
-          {271, "Task %1!i!"},
-          {273, "A task name can't contain '/'."}}},
-    };
-}
-
-TEST(ProgramResourcesTest, CompiledInStringsAndVersion) {
-    for (const auto& c : programCases()) {
-        SCOPED_TRACE(c.program);
-        ResourceModule module(c.resources(), "", c.tag);
-        for (const auto& [id, text] : c.strings) {
-            SCOPED_TRACE(id);
-            EXPECT_EQ(module.string(id), text);
-        }
-        ASSERT_NE(module.versionField("FileVersion"), nullptr);
-        EXPECT_EQ(*module.versionField("FileVersion"), "0.1.0");
-    }
-}
-
-// The build copies the satellites next to the programs, where the tests run too.
-TEST(ProgramResourcesTest, GermanSatellitesTranslateEveryStringAndKeepItsInserts) {
-    const std::string bin = std::filesystem::read_symlink("/proc/self/exe").parent_path();
-    for (const auto& c : programCases()) {
-        SCOPED_TRACE(c.program);
-        const std::string modulePath = bin + "/" + c.program;
-        ResourceModule module(c.resources(), modulePath, c.tag);
-        EXPECT_EQ(module.satellitePath(kGerman), modulePath + "." + c.satelliteTag + ".mui");
-        ASSERT_TRUE(module.loadSatellite(kGerman));
-        for (const auto& [id, text] : c.strings) {
-            SCOPED_TRACE(id);
-            EXPECT_NE(module.string(id), text);
-            EXPECT_EQ(insertMarkers(module.string(id)), insertMarkers(text));
-        }
-    }
-}
-
-TEST(ProgramResourcesTest, EmbeddedFilesKeepEveryByte) {
-    ResourceModule module(resourceSampleResources(), "", SatelliteTag::LanguageIdHex);
-    EXPECT_EQ(module.string(1), "Größe & \"Maß\" <%1>");
-    std::vector<unsigned char> everyByte(256);
-    for (std::size_t i = 0; i < everyByte.size(); ++i) {
-        everyByte[i] = static_cast<unsigned char>(i);
-    }
-    EXPECT_EQ(bytesOf(module.picture(1)), everyByte);
-    EXPECT_EQ(bytesOf(module.picture(3)), everyByte);
-    EXPECT_TRUE(module.picture(2).empty());  // only named in a comment
 }
 
 }  // namespace

@@ -61,6 +61,9 @@ TEST(SettingsTest, ReadDwordOnlyFromFourByteDwords) {
         SCOPED_TRACE(c.name);
         const OneValueReader reader(c.stored);
         EXPECT_EQ(settings::readDword(reader, Hive::LocalMachine, "K", "v"), c.expected);
+        if (c.stored) {
+            EXPECT_EQ(c.stored->asDword(), c.expected);
+        }
     }
     const OneValueReader reader(Value::dword(1));
     EXPECT_EQ(settings::readDword(reader, Hive::CurrentUser, "K", "v"), std::nullopt);

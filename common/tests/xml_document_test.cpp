@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "testsupport/strict_xml.h"
 #include "testsupport/temp_home.h"
 
 namespace bravik {
@@ -34,14 +35,6 @@ std::vector<std::string> ids(const std::vector<XmlElement>& elements) {
         result.push_back(element.attribute("id"));
     }
     return result;
-}
-
-std::vector<std::string> childNames(const XmlElement& parent) {
-    std::vector<std::string> names;
-    for (const pugi::xml_node& child : parent.node().children()) {
-        names.push_back(child.name());
-    }
-    return names;
 }
 
 }  // namespace
@@ -245,9 +238,9 @@ TEST(XmlDocumentTest, TextIsTheTextOfAllDescendants) {
 
     message.setText("only");
     EXPECT_EQ(message.text(), "only");
-    EXPECT_EQ(childNames(message).size(), 1u);
+    EXPECT_EQ(message.childNodeNames().size(), 1u);
     message.setText("");
-    EXPECT_TRUE(childNames(message).empty());
+    EXPECT_TRUE(message.childNodeNames().empty());
 }
 
 TEST(XmlDocumentTest, ReplaceChildKeepsThePosition) {
@@ -259,15 +252,14 @@ TEST(XmlDocumentTest, ReplaceChildKeepsThePosition) {
     fresh.appendElement("schedule").setAttribute("minutes", "0");
     task.replaceChild(fresh, old);
 
-    EXPECT_EQ(childNames(task), (std::vector<std::string>{"a", "schedules", "c"}));
+    EXPECT_EQ(task.childNodeNames(), (std::vector<std::string>{"a", "schedules", "c"}));
     const auto schedules = task.selectSingleElement("schedules");
     EXPECT_FALSE(schedules->hasAttribute("old"));
     EXPECT_EQ(schedules->selectSingleElement("schedule")->attribute("minutes"), "0");
 
     task.removeChild(*task.selectSingleElement("a"));
-    EXPECT_EQ(childNames(task), (std::vector<std::string>{"schedules", "c"}));
-    EXPECT_THROW(task.removeChild(XmlElement(document.pugiDocument().document_element())),
-                 faults::COMFault);
+    EXPECT_EQ(task.childNodeNames(), (std::vector<std::string>{"schedules", "c"}));
+    EXPECT_THROW(task.removeChild(*document.documentElement()), faults::COMFault);
 }
 
 TEST(XmlDocumentTest, SerializesWithTheVersionDeclarationAndRoundTrips) {
@@ -297,8 +289,146 @@ TEST(XmlDocumentTest, SerializesWithTheVersionDeclarationAndRoundTrips) {
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(XmlDocument::parse(c.content).serialize(), c.written);
+        const std::string written = XmlDocument::parse(c.content).serialize();
+        EXPECT_EQ(written, c.written);
+        EXPECT_EQ(testsupport::strictXmlError(written), std::nullopt);
     }
+    EXPECT_EQ(testsupport::strictXmlError(text), std::nullopt);
+}
+
+// The reason a parse failed: its code, and the text a user sees.
+std::pair<faults::FaultCode, std::string> parseFailure(std::string_view content) {
+    try {
+        XmlDocument::parse(content);
+    } catch (const faults::W32Fault& fault) {
+        return {0, "a system fault: " + faults::faultText(fault)};
+    } catch (const faults::FaultEx& fault) {
+        return {fault.code(), faults::faultText(fault)};
+    }
+    return {0, "no fault"};
+}
+
+// Declared encodings that pugixml does not decode were read as raw bytes, and the rewrite left
+// a file that every other parser refuses.
+TEST(XmlDocumentTest, DeclaredEncodingsAreConvertedToUtf8) {
+    const struct {
+        const char* name;
+        std::string content;
+        const char* text;
+    } kCases[] = {
+        // 0x80 is the euro sign in windows-1252 and undefined in Latin-1.
+        {"windows-1252", "<?xml version=\"1.0\" encoding=\"windows-1252\"?><a>\x80 caf\xE9</a>",
+         "\xE2\x82\xAC caf\xC3\xA9"},
+        // 0xA4 is the euro sign in ISO-8859-15 and the currency sign in Latin-1.
+        {"ISO-8859-15", "<?xml version='1.0' encoding='ISO-8859-15'?><a>\xA4</a>", "\xE2\x82\xAC"},
+        {"ISO-8859-1", "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?><a>\xA4</a>", "\xC2\xA4"},
+        {"UTF-8 declared", "<?xml version=\"1.0\" encoding=\"utf-8\"?><a>\xC3\xA9</a>", "\xC3\xA9"},
+        {"UTF-8 byte-order mark", "\xEF\xBB\xBF<a>\xC3\xA9</a>", "\xC3\xA9"},
+        {"UTF-16LE byte-order mark", std::string("\xFF\xFE<\0a\0>\0\xE9\0<\0/\0a\0>\0", 18),
+         "\xC3\xA9"},
+        {"UTF-16BE without byte-order mark", std::string("\0<\0a\0>\0\xE9\0<\0/\0a\0>", 16),
+         "\xC3\xA9"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const XmlDocument document = XmlDocument::parse(c.content);
+        EXPECT_EQ(document.documentElement()->text(), c.text);
+        const std::string written = document.serialize();
+        EXPECT_EQ(written.rfind("<?xml version=\"1.0\"?>", 0), 0u) << written;
+        EXPECT_EQ(testsupport::strictXmlError(written), std::nullopt) << written;
+    }
+}
+
+TEST(XmlDocumentTest, NotWellFormedDocumentsRaiseTheParseFault) {
+    const struct {
+        const char* name;
+        std::string content;
+        faults::FaultCode code;
+    } kCases[] = {
+        {"two root elements", "<a/><b/>", kXmlNotWellFormed},
+        {"text after the root", "<a/>text", kXmlNotWellFormed},
+        {"text before the root", "text<a/>", kXmlNotWellFormed},
+        {"CDATA outside the root", "<a/><![CDATA[x]]>", kXmlNotWellFormed},
+        {"attribute given twice", "<a><b x=\"1\" y=\"2\" x=\"3\"/></a>", kXmlNotWellFormed},
+        {"invalid UTF-8", "<a>\xC3(</a>", kXmlBadCharacter},
+        {"invalid UTF-8 in a comment", "<a><!-- \xFF --></a>", kXmlBadCharacter},
+        {"control character", "<a>\x01</a>", kXmlBadCharacter},
+        {"control character by reference", "<a>&#1;</a>", kXmlBadCharacter},
+        {"NUL by reference in an attribute", "<a x=\"&#0;\"/>", kXmlBadCharacter},
+        {"U+FFFE", "<a>\xEF\xBF\xBE</a>", kXmlBadCharacter},
+        {"encoded surrogate", "<a>\xED\xA0\x80</a>", kXmlBadCharacter},
+        {"unknown encoding", "<?xml version=\"1.0\" encoding=\"x-no-such\"?><a/>", kXmlBadEncoding},
+        {"byte undefined in the encoding",
+         "<?xml version=\"1.0\" encoding=\"US-ASCII\"?><a>\xE9</a>", kXmlBadEncoding},
+        {"NUL by reference in text", "<a>&#x000;</a>", kXmlBadCharacter},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const auto [code, text] = parseFailure(c.content);
+        EXPECT_EQ(code, c.code) << text;
+        EXPECT_NE(text.rfind("0x", 0), 0u) << "the reason text is missing: " << text;
+    }
+    // Raw bytes are found before parsing, where their position is known.
+    EXPECT_NE(parseFailure("<a>\n  \x01</a>").second.find("(line 2, column 3)"), std::string::npos);
+}
+
+std::string nested(std::size_t depth, std::string_view inner) {
+    std::string content;
+    for (std::size_t i = 0; i < depth; ++i) {
+        content += "<m>";
+    }
+    content += inner;
+    for (std::size_t i = 0; i < depth; ++i) {
+        content += "</m>";
+    }
+    return content;
+}
+
+// A 700 KB file nested 100,000 deep crashed the recursive text collection, and rewriting it
+// wrote gigabytes of indentation.
+TEST(XmlDocumentTest, DeepNestingIsRefusedAndNeverBlowsUpTheSavedFile) {
+    EXPECT_EQ(parseFailure(nested(100000, "x")).first, kXmlTooDeep);
+    EXPECT_EQ(parseFailure(nested(kMaxDepth + 1, "")).first, kXmlTooDeep);
+
+    const std::string deepest = nested(kMaxDepth, "deep text");
+    const XmlDocument document = XmlDocument::parse(deepest);
+    EXPECT_EQ(document.documentElement()->text(), "deep text");
+    const std::string written = document.serialize();
+    EXPECT_LE(written.size(), deepest.size() + 64) << "indentation grew with the depth";
+    EXPECT_EQ(testsupport::strictXmlError(written), std::nullopt);
+
+    // A shallow document keeps its indentation.
+    const std::string shallow = XmlDocument::parse(nested(3, "")).serialize();
+    EXPECT_NE(shallow.find("\n\t\t<m"), std::string::npos) << shallow;
+}
+
+TEST(XmlDocumentTest, CharactersThatXmlCannotHoldAreRefusedWhenSet) {
+    XmlDocument document = XmlDocument::create();
+    XmlElement root = document.appendDocumentElement("a");
+    const struct {
+        std::string value;
+        std::optional<std::string> described;
+    } kCases[] = {
+        {"plain \t\r\n text \xC3\xA9 \xF0\x9F\x98\x80", std::nullopt},
+        {"x\x01", "U+0001"},
+        {std::string("x\0y", 3), "NUL"},
+        {"\x1B[0m", "U+001B"},
+        {"\xEF\xBF\xBF", "U+FFFF"},
+        {"\xC3", "an invalid UTF-8 sequence"},
+        {"\xED\xB0\x80", "an invalid UTF-8 sequence"},  // a lone surrogate
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(findDisallowedCharacter(c.value), c.described);
+        if (!c.described) {
+            continue;
+        }
+        EXPECT_THROW(root.setAttribute("v", c.value), faults::COMFault);
+        EXPECT_THROW(root.appendText(c.value), faults::COMFault);
+        EXPECT_THROW(root.setText(c.value), faults::COMFault);
+    }
+    EXPECT_FALSE(root.hasAttribute("v"));
+    EXPECT_TRUE(root.childNodeNames().empty());
 }
 
 }  // namespace bravik

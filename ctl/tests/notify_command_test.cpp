@@ -3,13 +3,15 @@
 #include <signal.h>
 
 #include <chrono>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "ctl/tests/bravikctl_run.h"
 #include "platform/notification_client.h"
 #include "platform/notification_socket.h"
+#include "testsupport/program_run.h"
 #include "testsupport/temp_home.h"
 
 namespace bravik {
@@ -17,7 +19,14 @@ namespace bravik {
 namespace {
 
 using namespace std::chrono_literals;
-using testsupport::Outcome;
+using Outcome = testsupport::ProgramRun;
+
+std::string contents(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
 
 class NotifyCommandTest : public testing::Test {
 protected:
@@ -25,7 +34,7 @@ protected:
 
     ~NotifyCommandTest() override {
         // A service that "notify start" started is not a child; the lock file names it.
-        const std::string pid = testsupport::fileContents(m_home.file("run/bravik/notifyd.lock"));
+        const std::string pid = contents(m_home.file("run/bravik/notifyd.lock"));
         if (!pid.empty() && platform::isNotificationServiceListening()) {
             kill(std::stoi(pid), SIGTERM);
             for (int i = 0; i < 200 && platform::isNotificationServiceListening(); ++i) {
@@ -35,7 +44,7 @@ protected:
     }
 
     Outcome bravikctl(const std::vector<std::string>& args) const {
-        return testsupport::runBravikctl(args, m_home.path());
+        return testsupport::runProgram(BRAVIKCTL_PATH, args, m_home.path());
     }
 
     // Runs a command that must succeed and returns what it printed.
@@ -139,7 +148,7 @@ TEST_F(NotifyCommandTest, OnlyStartStartsTheService) {
     std::string record;
     for (int i = 0; i < 400 && record.empty(); ++i) {
         std::this_thread::sleep_for(20ms);
-        record = testsupport::fileContents(m_home.file("record"));
+        record = contents(m_home.file("record"));
     }
     EXPECT_EQ(record, "clock\tchanged\n");
 }

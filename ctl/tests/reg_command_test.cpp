@@ -1,11 +1,13 @@
 // reg_command_test.cpp - "bravikctl reg" run as a program, on a fresh settings store.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
-#include "ctl/tests/bravikctl_run.h"
 #include "platform/settings_store.h"
+#include "testsupport/program_run.h"
 #include "testsupport/temp_home.h"
 
 namespace bravik {
@@ -14,17 +16,15 @@ namespace {
 
 constexpr const char* kClockSound = "/usr/share/sounds/freedesktop/stereo/alarm-clock-elapsed.oga";
 
-using testsupport::Outcome;
-
 class RegCommandTest : public testing::Test {
 protected:
-    Outcome bravikctl(const std::vector<std::string>& args) const {
-        return testsupport::runBravikctl(args, m_home.path());
+    testsupport::ProgramRun bravikctl(const std::vector<std::string>& args) const {
+        return testsupport::runProgram(BRAVIKCTL_PATH, args, m_home.path());
     }
 
     // Runs a command that must succeed silently.
     void succeed(const std::vector<std::string>& args) const {
-        const Outcome run = bravikctl(args);
+        const testsupport::ProgramRun run = bravikctl(args);
         EXPECT_EQ(run.exitCode, 0) << run.err;
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, "");
@@ -63,7 +63,7 @@ TEST_F(RegCommandTest, SetsAndGetsEachType) {
         SCOPED_TRACE(std::string(c.type) + " " + c.data);
         succeed({"reg", "set", kKey, "Some Value", c.type, c.data});
         // Key and value names are not case-sensitive, and the long hive name is the same hive.
-        const Outcome run = bravikctl(
+        const testsupport::ProgramRun run = bravikctl(
             {"reg", "get", "HKEY_LOCAL_MACHINE\\software\\LUMGATE\\bravik", "some value"});
         EXPECT_EQ(run.exitCode, 0) << run.err;
         EXPECT_EQ(run.out, c.printed + "\n");
@@ -83,7 +83,7 @@ TEST_F(RegCommandTest, MissingKeyOrValueExitsWithOne) {
     };
     for (const auto& command : kCommands) {
         SCOPED_TRACE(command[1] + " " + command[2]);
-        const Outcome run = bravikctl(command);
+        const testsupport::ProgramRun run = bravikctl(command);
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_EQ(run.out, "");
         EXPECT_NE(run.err.find("No such file or directory"), std::string::npos) << run.err;
@@ -92,7 +92,7 @@ TEST_F(RegCommandTest, MissingKeyOrValueExitsWithOne) {
 
 TEST_F(RegCommandTest, ListsTheValuesOfAKey) {
     // A fresh store holds the device's clock sound.
-    Outcome run = bravikctl({"reg", "list", "HKCU\\ControlPanel\\Sounds\\Clock"});
+    testsupport::ProgramRun run = bravikctl({"reg", "list", "HKCU\\ControlPanel\\Sounds\\Clock"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, std::string("Sound\tsz\t") + kClockSound + "\n");
 
@@ -122,7 +122,7 @@ TEST_F(RegCommandTest, ValuesOfOtherTypesShowTheirBytes) {
         store.write(settings::Hive::CurrentUser, "Other", "seven", settings::Value{7, {1, 0xab}});
         store.write(settings::Hive::CurrentUser, "Other", "short", settings::Value{4, {7, 4}});
     }
-    Outcome run = bravikctl({"reg", "get", "HKCU\\Other", "seven"});
+    testsupport::ProgramRun run = bravikctl({"reg", "get", "HKCU\\Other", "seven"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, "type 7 01ab\n");
     run = bravikctl({"reg", "list", "HKCU\\Other"});
@@ -145,7 +145,7 @@ TEST_F(RegCommandTest, DeletesValuesAndKeys) {
     EXPECT_EQ(bravikctl({"reg", "list", "HKLM\\Software"}).exitCode, 0);
 
     // A hive is not a key that can go.
-    const Outcome run = bravikctl({"reg", "delete", "HKCU"});
+    const testsupport::ProgramRun run = bravikctl({"reg", "delete", "HKCU"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err, "");
     EXPECT_EQ(bravikctl({"reg", "list", "HKCU\\ControlPanel\\Sounds\\Clock"}).exitCode, 0);
@@ -187,7 +187,7 @@ TEST_F(RegCommandTest, BadArgumentsExitWithTwo) {
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
-        const Outcome run = bravikctl(c.args);
+        const testsupport::ProgramRun run = bravikctl(c.args);
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_EQ(run.out, "");
         EXPECT_NE(run.err, "");
@@ -198,7 +198,7 @@ TEST_F(RegCommandTest, BadArgumentsExitWithTwo) {
 }
 
 TEST_F(RegCommandTest, HelpGoesToStandardOutput) {
-    Outcome run = bravikctl({"--help"});
+    testsupport::ProgramRun run = bravikctl({"--help"});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_NE(run.out.find("reg"), std::string::npos);
     EXPECT_EQ(run.err, "");
@@ -214,7 +214,7 @@ TEST_F(RegCommandTest, HelpGoesToStandardOutput) {
 
 TEST_F(RegCommandTest, StoreFailureExitsWithOne) {
     m_home.write(".config/bravik/registry.db", std::string(4096, 'x'));
-    const Outcome run = bravikctl({"reg", "get", kKey, "langid"});
+    const testsupport::ProgramRun run = bravikctl({"reg", "get", kKey, "langid"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err.find("SQLite : file is not a database"), std::string::npos) << run.err;

@@ -7,12 +7,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 
 #include "common/faults.h"
-#include "common/files.h"
+#include "common/file_descriptor.h"
 
 namespace bravik::platform {
 namespace {
@@ -40,12 +41,29 @@ private:
     DIR* m_dir;
 };
 
-std::string folderOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return ".";
+using files::folderOf;
+
+// Links are followed as the kernel follows them; more hops than it allows is a loop.
+constexpr int kMaxLinkHops = 40;
+
+// The path that a write through path reaches: path itself, or, when it is a symbolic link, the
+// file at the end of its chain of links (which need not exist yet). Replacing the link itself
+// would turn it into a plain file and leave the file it pointed to behind, unchanged.
+std::string resolveLinks(std::string path) {
+    for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+        struct stat status {};
+        if (lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
+            return path;
+        }
+        std::string target(PATH_MAX, '\0');
+        const ssize_t length = readlink(path.c_str(), target.data(), target.size());
+        if (length < 0) {
+            throwSystemError(errno);
+        }
+        target.resize(static_cast<std::size_t>(length));
+        path = target.starts_with('/') ? target : folderOf(path) + "/" + target;
     }
-    return slash == 0 ? "/" : path.substr(0, slash);
+    throwSystemError(ELOOP);
 }
 
 // The process's umask without changing it: umask(2) can only be read by setting it, which would
@@ -114,7 +132,8 @@ bool isDirectoryEntry(int folderFd, const dirent& entry) {
 
 }  // namespace
 
-void replaceFile(const std::string& path, std::string_view bytes) {
+void replaceFile(const std::string& linkOrPath, std::string_view bytes) {
+    const std::string path = resolveLinks(linkOrPath);
     const std::string folder = folderOf(path);
     std::string temporary = folder + "/.~bravik-XXXXXX";
     FileDescriptor fd(mkostemp(temporary.data(), O_CLOEXEC));
@@ -171,9 +190,37 @@ void removeFile(const std::string& path) {
     }
 }
 
-void createFolder(const std::string& path) {
-    if (mkdir(path.c_str(), 0777) != 0) {
-        throwSystemError(errno);
+bool removeFileIfPresent(const std::string& path) {
+    if (unlink(path.c_str()) == 0) {
+        return true;
+    }
+    if (errno == ENOENT) {
+        return false;
+    }
+    throwSystemError(errno);
+}
+
+void createFolder(const std::string& path, IfExists ifExists) {
+    if (mkdir(path.c_str(), 0777) == 0) {
+        return;
+    }
+    const int err = errno;
+    if (err != EEXIST || ifExists == IfExists::Fail) {
+        throwSystemError(err);
+    }
+    // mkdir(2): EEXIST says only that the name is taken; a file there is no folder.
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+        throwSystemError(EEXIST);
+    }
+}
+
+void createFolderWithParents(const std::string& path) {
+    std::size_t end = path.find_first_not_of('/');
+    while (end != std::string::npos) {
+        end = path.find('/', end);
+        createFolder(path.substr(0, end), IfExists::Ok);
+        end = end == std::string::npos ? end : path.find_first_not_of('/', end);
     }
 }
 

@@ -13,7 +13,7 @@
 #include <filesystem>
 
 #include "common/faults.h"
-#include "common/files.h"
+#include "common/file_descriptor.h"
 #include "common/locale.h"
 #include "platform/detached_process.h"
 #include "platform/notification_socket.h"

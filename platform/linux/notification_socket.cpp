@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "common/faults.h"
-#include "common/files.h"
+#include "common/file_descriptor.h"
 #include "platform/user_folders.h"
 
 namespace bravik::platform {

@@ -1,6 +1,7 @@
 // file_system_test.cpp - atomic replacement, refusing renames, listing and reading files.
 #include "platform/file_system.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "common/faults.h"
-#include "common/files.h"
+#include "common/file_descriptor.h"
 #include "testsupport/fault_code.h"
 #include "testsupport/temp_home.h"
 
@@ -121,10 +122,10 @@ TEST_F(FileSystemTest, SimpleOperationsReportTheSystemError) {
     EXPECT_EQ(queryAttributes(file("none")), ENOENT);
     EXPECT_EQ(queryAttributes(file("f/x")), ENOTDIR);
 
-    EXPECT_EQ(testsupport::faultCodeOf([&] { createFolder(file("sub")); }), 0u);
-    EXPECT_EQ(testsupport::faultCodeOf([&] { createFolder(file("sub")); }),
+    EXPECT_EQ(testsupport::faultCodeOf([&] { createFolder(file("sub"), IfExists::Fail); }), 0u);
+    EXPECT_EQ(testsupport::faultCodeOf([&] { createFolder(file("sub"), IfExists::Fail); }),
               codeFromSystemError(EEXIST));
-    EXPECT_EQ(testsupport::faultCodeOf([&] { createFolder(file("a/b")); }),
+    EXPECT_EQ(testsupport::faultCodeOf([&] { createFolder(file("a/b"), IfExists::Ok); }),
               codeFromSystemError(ENOENT));
 
     EXPECT_EQ(testsupport::faultCodeOf([&] { removeFile(file("f")); }), 0u);
@@ -160,6 +161,111 @@ TEST_F(FileSystemTest, ListFolderTellsFoldersFromFiles) {
         SCOPED_TRACE(expected[i].first);
         EXPECT_EQ(entries[i].name, expected[i].first);
         EXPECT_EQ(entries[i].isDirectory, expected[i].second);
+    }
+}
+
+TEST_F(FileSystemTest, ExpectedOutcomesAreResultsNotFaults) {
+    replaceFile(file("f"), "x");
+    EXPECT_TRUE(removeFileIfPresent(file("f")));
+    EXPECT_FALSE(removeFileIfPresent(file("f")));
+    std::filesystem::create_directories(file("sub"));
+    EXPECT_EQ(testsupport::faultCodeOf([&] { removeFileIfPresent(file("sub")); }),
+              codeFromSystemError(EISDIR));
+
+    EXPECT_NO_THROW(createFolder(file("sub"), IfExists::Ok));
+    symlink("sub", file("link-to-sub").c_str());
+    EXPECT_NO_THROW(createFolder(file("link-to-sub"), IfExists::Ok));
+    // A file in the folder's place is no existing folder.
+    replaceFile(file("plain"), "x");
+    EXPECT_EQ(testsupport::faultCodeOf([&] { createFolder(file("plain"), IfExists::Ok); }),
+              codeFromSystemError(EEXIST));
+}
+
+TEST_F(FileSystemTest, ReplacingALinkedFileWritesItsTargetAndKeepsTheLink) {
+    std::filesystem::create_directories(file("real"));
+    replaceFile(file("real/a.task"), "old");
+    // A relative link, itself reached through another link.
+    symlink("real/a.task", file("link.task").c_str());
+    symlink("link.task", file("link2.task").c_str());
+
+    replaceFile(file("link2.task"), "new");
+
+    EXPECT_EQ(files::readFile(file("real/a.task")), "new");
+    EXPECT_TRUE(std::filesystem::is_symlink(file("link.task")));
+    EXPECT_TRUE(std::filesystem::is_symlink(file("link2.task")));
+    EXPECT_EQ(namesIn(file("real")), std::vector<std::string>{"a.task"});
+
+    symlink("link-loop", file("link-loop").c_str());
+    EXPECT_EQ(testsupport::faultCodeOf([&] { replaceFile(file("link-loop"), "x"); }),
+              codeFromSystemError(ELOOP));
+}
+
+TEST_F(FileSystemTest, ReadFileRefusesWhatIsNotASmallRegularFile) {
+    ASSERT_EQ(mkfifo(file("pipe.task").c_str(), 0600), 0);
+    symlink("/dev/zero", file("zero.task").c_str());
+    std::filesystem::create_directories(file("folder.task"));
+    replaceFile(file("big.task"), std::string(2000, 'x'));
+    symlink("big.task", file("link-to-big.task").c_str());
+
+    const struct {
+        std::string name;
+        int error;
+    } cases[] = {
+        // A FIFO without a writer would block a plain open for ever.
+        {"pipe.task", EINVAL},
+        // A device never ends: reading it whole ran out of memory.
+        {"zero.task", EINVAL},
+        {"folder.task", EISDIR},
+        {"big.task", EFBIG},
+        {"link-to-big.task", EFBIG},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = file(c.name);
+        try {
+            files::readFile(path, 1000);
+            ADD_FAILURE() << "no fault";
+        } catch (const faults::W32Fault& fault) {
+            EXPECT_EQ(fault.systemError(), c.error);
+            // The log line must say which file was skipped.
+            EXPECT_NE(fault.narrowText().find(path), std::string::npos) << fault.narrowText();
+        }
+    }
+    EXPECT_EQ(files::readFile(file("big.task"), 2000).size(), 2000u);
+}
+
+TEST_F(FileSystemTest, FileDescriptorMovesAndReleasesOwnership) {
+    replaceFile(file("f"), "x");
+    files::FileDescriptor first(open(file("f").c_str(), O_RDONLY | O_CLOEXEC));
+    const int fd = first.get();
+    ASSERT_GE(fd, 0);
+
+    files::FileDescriptor second(std::move(first));
+    EXPECT_EQ(second.get(), fd);
+    EXPECT_EQ(first.get(), -1);  // NOLINT(bugprone-use-after-move): the moved-from state
+    files::FileDescriptor third;
+    third = std::move(second);
+    EXPECT_EQ(third.get(), fd);
+
+    const int released = third.release();
+    EXPECT_EQ(released, fd);
+    EXPECT_EQ(third.close(), 0);  // owns nothing any more
+    // Still open: the owner let go of it without closing it.
+    EXPECT_EQ(fcntl(released, F_GETFD), FD_CLOEXEC);
+    EXPECT_EQ(::close(released), 0);
+}
+
+TEST(FolderOfTest, GivesTheFolderThatHoldsAPath) {
+    const struct {
+        std::string_view path;
+        std::string_view folder;
+    } cases[] = {
+        {"/x", "/"},   {"/a/b", "/a"}, {"a/b", "a"},      {"x", "."},
+        {"a//b", "a"}, {"//x", "/"},   {"/a/b/", "/a/b"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(files::folderOf(c.path), c.folder);
     }
 }
 

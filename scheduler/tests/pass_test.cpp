@@ -1,8 +1,7 @@
 // pass_test.cpp - bravikm as a process: which tasks a pass starts, and what it registers.
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/file.h>
-#include <sys/wait.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -10,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -19,9 +19,8 @@
 #include "platform/notification_client.h"
 #include "platform/settings_store.h"
 #include "scheduler/time_value.h"
+#include "testsupport/program_run.h"
 #include "testsupport/temp_home.h"
-
-extern char** environ;
 
 namespace bravik::scheduler {
 namespace {
@@ -47,48 +46,37 @@ protected:
 
     // Runs one pass with the local clock starting at fakeTime ("2009-03-02 10:30:00"); the exit
     // code.
-    int runPass(const std::string& fakeTime) {
-        std::vector<std::string> variables;
-        for (char** entry = environ; *entry; ++entry) {
-            variables.emplace_back(*entry);
-        }
-        variables.push_back("LD_PRELOAD=" + std::string(kFakeTime));
-        variables.push_back("FAKETIME=@" + fakeTime);
-        variables.push_back("BRAVIK_RECORD_FILE=" + recordFile());
+    int runPass(const std::string& fakeTime, std::vector<std::string> environment = {}) {
+        environment.push_back("LD_PRELOAD=" + std::string(kFakeTime));
+        environment.push_back("FAKETIME=@" + fakeTime);
+        environment.push_back("BRAVIK_RECORD_FILE=" + recordFile());
         // The sanitizer runtime wants to come first; libfaketime only wraps clock calls.
-        variables.push_back("ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0");
-        std::vector<char*> envp;
-        for (auto& variable : variables) {
-            envp.push_back(variable.data());
-        }
-        envp.push_back(nullptr);
-        char* argv[] = {const_cast<char*>(kScheduler), nullptr};
-        pid_t pid = 0;
-        EXPECT_EQ(posix_spawn(&pid, kScheduler, nullptr, nullptr, argv, envp.data()), 0);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0");
+        return testsupport::runProgram(kScheduler, {}, m_home.path(), environment).exitCode;
     }
 
     // The lines the recorder wrote, waiting briefly for the expected number: started tasks run
     // on their own after the pass has ended.
     std::vector<std::string> recorded(std::size_t expected) const {
-        std::vector<std::string> lines;
-        for (auto deadline = std::chrono::steady_clock::now() + 5s;
-             std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(10ms)) {
-            lines.clear();
-            std::ifstream file(recordFile());
-            for (std::string line; std::getline(file, line);) {
-                lines.push_back(line);
-            }
-            if (lines.size() >= expected) {
-                break;
-            }
-        }
         if (expected == 0) {
             // Nothing should come: give a wrongly started task a moment to show itself.
             std::this_thread::sleep_for(200ms);
-            return recorded(1);
+            return recordedLines();
+        }
+        std::vector<std::string> lines;
+        for (auto deadline = std::chrono::steady_clock::now() + 5s;
+             lines.size() < expected && std::chrono::steady_clock::now() < deadline;
+             std::this_thread::sleep_for(10ms)) {
+            lines = recordedLines();
+        }
+        return lines;
+    }
+
+    std::vector<std::string> recordedLines() const {
+        std::vector<std::string> lines;
+        std::ifstream file(recordFile());
+        for (std::string line; std::getline(file, line);) {
+            lines.push_back(line);
         }
         return lines;
     }
@@ -115,8 +103,7 @@ protected:
             bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
         }
         platform::SettingsStore::openDefault().write(settings::Hive::LocalMachine,
-                                                     settings::kBravikKey,
-                                                     settings::kScheduledTime,
+                                                     settings::kBravikKey, settings::kScheduledTime,
                                                      settings::Value::binary(bytes));
     }
 
@@ -150,10 +137,10 @@ TEST_F(PassTest, FirstRunStartsNothingAndRegistersTheNextWakeUp) {
     EXPECT_TRUE(sameMinute({2009, 3, 3, 8, 0, 0, 0}, *stored));
     const auto entries = notifications();
     ASSERT_EQ(entries.size(), 2u);
-    EXPECT_EQ(entries[0].type, platform::TriggerType::Time);
+    EXPECT_EQ(entries[0].trigger, platform::TriggerType::Time);
     EXPECT_EQ(entries[0].program, kScheduler);
     EXPECT_EQ(entries[0].start, (platform::LocalDateTime{2009, 3, 3, 8, 0, 0}));
-    EXPECT_EQ(entries[1].type, platform::TriggerType::Event);
+    EXPECT_EQ(entries[1].trigger, platform::TriggerType::Event);
     EXPECT_EQ(entries[1].event, 1);
     EXPECT_EQ(entries[1].program, kScheduler);
     EXPECT_TRUE(logMessages().empty());
@@ -162,7 +149,7 @@ TEST_F(PassTest, FirstRunStartsNothingAndRegistersTheNextWakeUp) {
 TEST_F(PassTest, MissedOccurrencesAreCaughtUpOnce) {
     // Off from 07:59 to 10:30 with the 08:00 wake-up registered: 08:00 and 09:00 were missed.
     writeTask("Hourly.task", R"(<schedule minutes="0" hours="8,9"/>)", "hourly $(Time)");
-    storeScheduledTime({2009, 3, 2, 8, 0, 0, 0});
+    storeScheduledTime(CalendarTime{2009, 3, 2, 8, 0, 0, 0});
     EXPECT_EQ(runPass("2009-03-02 10:30:00"), 0);
 
     EXPECT_EQ(recorded(1), std::vector<std::string>{"hourly\t8:00 AM"});
@@ -171,7 +158,7 @@ TEST_F(PassTest, MissedOccurrencesAreCaughtUpOnce) {
 
 TEST_F(PassTest, AStoredTimeLaterThanNowCountsFromNow) {
     writeTask("Morning.task", R"(<schedule minutes="0" hours="8"/>)", "morning");
-    storeScheduledTime({2009, 3, 1, 8, 0, 0, 0});
+    storeScheduledTime(CalendarTime{2009, 3, 1, 8, 0, 0, 0});
     // The clock was set back two days: the stored wake-up lies in the future.
     EXPECT_EQ(runPass("2009-02-27 10:30:00"), 0);
     EXPECT_TRUE(recorded(0).empty());
@@ -186,15 +173,19 @@ TEST_F(PassTest, DueTasksStartInCodeUnitOrderAndBrokenOnesAreLogged) {
     std::filesystem::create_directories(tasksFolder() + "/Folder.task");
     m_home.write(".local/share/Bravik Tasks/Broken.task", "<task appname=");
     writeTask("Missing.task", due, "x", m_home.file("no-such-program"));
-    storeScheduledTime({2009, 3, 2, 8, 0, 0, 0});
-    EXPECT_EQ(runPass("2009-03-02 08:00:30"), 0);
+    storeScheduledTime(CalendarTime{2009, 3, 2, 8, 0, 0, 0});
+    EXPECT_EQ(runPass("2009-03-02 08:00:30", {"BRAVIK_RECORD_PID=1"}), 0);
 
-    // Each recorder run is a process of its own: wait for both, then check the order through
-    // the names given (A sorts before b in code-unit order).
-    const auto lines = recorded(2);
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0], "A");
-    EXPECT_EQ(lines[1], "b");
+    // The recorders run side by side and may write in any order; their process ids tell the
+    // order in which the pass started them (A sorts before b in code-unit order).
+    std::map<long, std::string> started;
+    for (const std::string& line : recorded(2)) {
+        const auto tab = line.find('\t');
+        started.emplace(std::stol(line.substr(0, tab)), line.substr(tab + 1));
+    }
+    ASSERT_EQ(started.size(), 2u);
+    EXPECT_EQ(started.begin()->second, "A");
+    EXPECT_EQ(started.rbegin()->second, "b");
     const auto messages = logMessages();
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[0].rfind("Can't load task 'Broken.task', ", 0), 0u) << messages[0];
@@ -212,7 +203,7 @@ TEST_F(PassTest, NoFutureOccurrenceDeletesTheWakeUpAndItsNotifications) {
     client.addTime({2009, 3, 3, 8, 0, 0}, kScheduler, "");
     client.addEvent(1, kScheduler, "");
     client.addEvent(1, "/usr/bin/other", "");
-    storeScheduledTime({2009, 3, 2, 8, 0, 0, 0});
+    storeScheduledTime(CalendarTime{2009, 3, 2, 8, 0, 0, 0});
 
     EXPECT_EQ(runPass("2009-03-02 10:30:00"), 0);
     EXPECT_FALSE(scheduledTime());
@@ -224,7 +215,8 @@ TEST_F(PassTest, NoFutureOccurrenceDeletesTheWakeUpAndItsNotifications) {
 TEST_F(PassTest, APassWhileAnotherRunsExitsWith183) {
     writeTask("Morning.task", R"(<schedule minutes="0" hours="8"/>)", "morning");
     const std::string lockPath = m_home.file("run/bravik/bravikm.lock");
-    std::filesystem::create_directories(m_home.file("run/bravik"));
+    // The runtime folder must be the user's alone, as the programs make it.
+    ASSERT_EQ(mkdir(m_home.file("run/bravik").c_str(), 0700), 0);
     const int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     ASSERT_EQ(flock(fd, LOCK_EX), 0);
     EXPECT_EQ(runPass("2009-03-02 10:30:00"), 183);

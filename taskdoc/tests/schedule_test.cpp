@@ -380,14 +380,35 @@ TEST(ScheduleTest, FieldKinds) {
     }
 }
 
-TEST(ScheduleTest, EqualityComparesRangesNotOnlyYears) {
+// A two-year range prints as "2009,2010" and reads back as two ranges; an unchanged schedule
+// must not look changed after a save.
+TEST(ScheduleTest, SchedulesThatAllowTheSameYearsAreEqual) {
+    const struct {
+        const char* a;
+        const char* b;
+        bool equal;
+    } kCases[] = {
+        {"2009-2010", "2009,2010", true},
+        {"2005-2010,2010-2012", "2005-2012", true},
+        {"2005-2008,2009-2012", "2005-2012", true},
+        {"2009-2008", "2008-2009", true},
+        {"2009,2011", "2009-2011", false},
+        {"2009-2010", "2009", false},
+        {"2009", "", false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+        Schedule a;
+        a.setYears(c.a);
+        Schedule b;
+        b.setYears(c.b);
+        EXPECT_EQ(a == b, c.equal);
+        EXPECT_EQ(b == a, c.equal);
+    }
     Schedule a;
-    a.setYears("2008-2009");
+    a.setYears("2009-2010");
     Schedule b;
-    b.setYears("2008,2009");
-    EXPECT_NE(a, b);
-    b.setYears("2009-2008");
-    EXPECT_EQ(a, b);
+    b.setYears("2009,2010");
     b.setMinutes("0");
     EXPECT_NE(a, b);
 }
@@ -481,6 +502,7 @@ TEST(YearRangesTest, GeneratedListsKeepTheirYearsAndPrintStably) {
         const YearRanges reread = yearsOf(printed);
         SCOPED_TRACE(printed);
         expectListedYears(reread);
+        EXPECT_EQ(reread, years);
         const std::string reprinted = documentText(reread);
         EXPECT_EQ(documentText(yearsOf(reprinted)), reprinted);
     }

@@ -3,11 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "common/file_descriptor.h"
+#include "testsupport/strict_xml.h"
 #include "testsupport/temp_home.h"
 
 namespace bravik::taskdoc {
@@ -33,14 +39,6 @@ std::shared_ptr<Schedule> schedule(const char* minutes, const char* hours = "",
     s->setMonths(std::string_view(months));
     s->setYears(std::string_view(years));
     return s;
-}
-
-std::vector<std::string> childNames(const xml::XmlElement& parent) {
-    std::vector<std::string> names;
-    for (const pugi::xml_node& child : parent.node().children()) {
-        names.push_back(child.type() == pugi::node_comment ? "#comment" : child.name());
-    }
-    return names;
 }
 
 class TaskDocumentTest : public ::testing::Test {
@@ -216,7 +214,8 @@ TEST_F(TaskDocumentTest, RewritingSchedulesReplacesThemInPlace) {
 
     document.replaceSchedules({schedule("15", "9")});
     const xml::XmlElement task = *document.document().documentElement();
-    EXPECT_EQ(childNames(task), (std::vector<std::string>{"#comment", "schedules", "reminder"}));
+    EXPECT_EQ(task.childNodeNames(),
+              (std::vector<std::string>{"#comment", "schedules", "reminder"}));
     EXPECT_EQ(document.reminder(), before);
 
     // Every "schedules" element is read, so a second one must not survive the rewrite.
@@ -225,12 +224,13 @@ TEST_F(TaskDocumentTest, RewritingSchedulesReplacesThemInPlace) {
 
     // A rewritten reminder stays in its place too; without one, it goes to the end.
     document.replaceReminder(Reminder{.message = "Tea"});
-    EXPECT_EQ(childNames(task), (std::vector<std::string>{"#comment", "schedules", "reminder"}));
+    EXPECT_EQ(task.childNodeNames(),
+              (std::vector<std::string>{"#comment", "schedules", "reminder"}));
     EXPECT_EQ(document.reminder()->message, "Tea");
 
     TaskDocument plain = TaskDocument::open(write(R"(<task appname="a"><reminder/></task>)"));
     plain.replaceSchedules({});
-    EXPECT_EQ(childNames(*plain.document().documentElement()),
+    EXPECT_EQ(plain.document().documentElement()->childNodeNames(),
               (std::vector<std::string>{"reminder", "schedules"}));
 }
 
@@ -306,6 +306,8 @@ TEST_F(TaskDocumentTest, SavedDocumentLoadsBackWithEqualSchedules) {
         schedule("0-59", "0-23", "7", "31", "2", "2005-2010,2010-2012"),
         schedule("59", "23", "0,6", "1-3", "1-12", "1400,10000"),
         schedule("1,2,4-7", "4,5", "1-7", "", "12", "65535"),
+        // Written as "2009,2010", read back as two ranges: still the same schedule.
+        schedule("0", "", "", "", "", "2009-2010"),
     };
     TaskDocument document = TaskDocument::create();
     document.setAppName("/opt/app with spaces/run");
@@ -314,6 +316,7 @@ TEST_F(TaskDocumentTest, SavedDocumentLoadsBackWithEqualSchedules) {
     const std::string path = m_home.file("tasks/round.task");
     m_home.write("tasks/round.task", "stale content that is replaced");
     document.save(path);
+    EXPECT_EQ(testsupport::strictXmlFileError(path), std::nullopt);
 
     for (const Task& task : {loadTask(path), TaskDocument::open(path).task()}) {
         EXPECT_EQ(task.appName(), "/opt/app with spaces/run");
@@ -324,6 +327,106 @@ TEST_F(TaskDocumentTest, SavedDocumentLoadsBackWithEqualSchedules) {
         }
     }
     EXPECT_FALSE(TaskDocument::open(path).hasReminder());
+}
+
+// A value with a character that XML 1.0 cannot hold was cut or written as it was, and the saved
+// file was then refused by conforming parsers.
+TEST_F(TaskDocumentTest, ValuesThatATaskFileCannotHoldAreRefusedWhenSet) {
+    const struct {
+        const char* part;
+        std::function<void(TaskDocument&, const std::string&)> set;
+    } kParts[] = {
+        {"The program name", [](TaskDocument& d, const std::string& v) { d.setAppName(v); }},
+        {"The command line", [](TaskDocument& d, const std::string& v) { d.setCommandLine(v); }},
+        {"The message",
+         [](TaskDocument& d, const std::string& v) { d.replaceReminder(Reminder{.message = v}); }},
+        {"The sound",
+         [](TaskDocument& d, const std::string& v) { d.replaceReminder(Reminder{.sound = v}); }},
+    };
+    const struct {
+        std::string value;
+        const char* named;
+    } kValues[] = {
+        {"a\x01", "U+0001"},        {std::string("a\0b", 3), "NUL"},          {"\x1F", "U+001F"},
+        {"\xEF\xBF\xBE", "U+FFFE"}, {"caf\xE9", "an invalid UTF-8 sequence"},
+    };
+    TaskDocument document = TaskDocument::create();
+    document.setAppName("/usr/bin/a");
+    document.replaceReminder(Reminder{.message = "kept", .sound = "/s.oga"});
+    const std::string before = document.serialize();
+    for (const auto& part : kParts) {
+        SCOPED_TRACE(part.part);
+        for (const auto& value : kValues) {
+            SCOPED_TRACE(value.named);
+            try {
+                part.set(document, value.value);
+                ADD_FAILURE() << "not refused";
+            } catch (const faults::Fault& fault) {
+                const std::string text = faults::faultText(fault);
+                EXPECT_NE(text.find(part.part), std::string::npos) << text;
+                EXPECT_NE(text.find(value.named), std::string::npos) << text;
+            }
+            EXPECT_EQ(document.serialize(), before);
+        }
+    }
+    // Tab, line feed and carriage return are text like any other.
+    document.setCommandLine("a\tb\r\nc");
+    document.replaceReminder(Reminder{.message = "line 1\nline 2"});
+    const std::string path = write("");
+    document.save(path);
+    EXPECT_EQ(testsupport::strictXmlFileError(path), std::nullopt);
+    EXPECT_EQ(TaskDocument::open(path).reminder()->message, "line 1\nline 2");
+}
+
+// A message nested 100,000 deep crashed reminder(), and a rewrite wrote gigabytes.
+TEST_F(TaskDocumentTest, DeeplyNestedDocumentIsRefusedAsAFormatFault) {
+    std::string content = "<task appname=\"a\"><reminder>";
+    for (int i = 0; i < 100000; ++i) {
+        content += "<message>";
+    }
+    content += "x";
+    for (int i = 0; i < 100000; ++i) {
+        content += "</message>";
+    }
+    content += "</reminder></task>";
+    const std::string path = write(content);
+    for (const auto& open : std::vector<std::function<void()>>{
+             [&] { loadTask(path); }, [&] { TaskDocument::open(path).reminder(); }}) {
+        try {
+            open();
+            ADD_FAILURE() << "not refused";
+        } catch (const faults::W32Fault&) {
+            ADD_FAILURE() << "a format fault is not a system error";
+        } catch (const faults::FaultEx& fault) {
+            EXPECT_EQ(fault.code(), xml::kXmlTooDeep);
+        }
+    }
+}
+
+// A task file in windows-1252 was read as raw bytes and rewritten as invalid UTF-8.
+TEST_F(TaskDocumentTest, DocumentInAnotherEncodingIsRewrittenAsUtf8) {
+    const std::string path = write(
+        "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n"
+        "<task appname=\"/usr/bin/caf\xE9\"><reminder><message>\x80 5</message></reminder></task>");
+    TaskDocument document = TaskDocument::open(path);
+    EXPECT_EQ(document.appName(), "/usr/bin/caf\xC3\xA9");
+    EXPECT_EQ(document.reminder()->message, "\xE2\x82\xAC 5");
+    document.save(path);
+    EXPECT_EQ(testsupport::strictXmlFileError(path), std::nullopt);
+    EXPECT_EQ(files::readFile(path).rfind("<?xml version=\"1.0\"?>\n", 0), 0u);
+    EXPECT_EQ(TaskDocument::open(path).reminder()->message, "\xE2\x82\xAC 5");
+}
+
+// Saving through a link replaced the link with a plain file and left the task it named as it was.
+TEST_F(TaskDocumentTest, SavingALinkedTaskWritesTheFileItNames) {
+    const std::string real = write("<task appname=\"old\"/>");
+    const std::string link = m_home.file("tasks/linked.task");
+    ASSERT_EQ(symlink("t.task", link.c_str()), 0);
+    TaskDocument document = TaskDocument::open(link);
+    document.setAppName("new");
+    document.save(link);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(loadTask(real).appName(), "new");
 }
 
 }  // namespace bravik::taskdoc

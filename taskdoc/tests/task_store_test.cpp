@@ -17,14 +17,15 @@
 #include <gtest/gtest.h>
 
 #include "common/faults.h"
-#include "common/files.h"
+#include "common/file_descriptor.h"
 #include "common/resource_module.h"
 #include "common/settings.h"
 #include "platform/file_system.h"
 #include "platform/settings_store.h"
-#include "resources/bravikmc_resources.h"
+#include "resources/shared_resources.h"
 #include "taskdoc/task_document.h"
 #include "testsupport/fault_code.h"
+#include "testsupport/strict_xml.h"
 #include "testsupport/temp_home.h"
 
 namespace bravik::taskdoc {
@@ -33,10 +34,11 @@ namespace {
 
 using faults::codeFromSystemError;
 
-constexpr unsigned kAlarmNameFormat = 270;  // "Alarm %1!i!"
-constexpr unsigned kTaskNameFormat = 271;   // "Task %1!i!"
-constexpr unsigned kBadTaskName = 273;      // "A task name can't contain '/'."
-constexpr unsigned kTemplates = 255;        // "Templates"
+// The console's name formats (its strings 270 and 271).
+constexpr const char* kAlarmNameFormat = "Alarm %1!i!";
+constexpr const char* kTaskNameFormat = "Task %1!i!";
+constexpr unsigned kBadTaskName = 273;  // "A task name can't contain '/'."
+constexpr unsigned kTemplates = 255;    // "Templates"
 
 // Only the tasks-folder value, as the settings store would return it.
 class FakeSettings : public settings::Reader {
@@ -82,7 +84,7 @@ protected:
     std::vector<std::string> fileNames() { return sortedNames(folder()); }
 
     testsupport::TempHome m_home;
-    resources::ScopedResourceModule m_resources{resources::bravikmcResources()};
+    resources::ScopedResourceModule m_resources{resources::sharedResources()};
     FakeSettings m_settings;
     TaskStore m_store{m_settings};
 };
@@ -123,7 +125,9 @@ TEST_F(TaskStoreTest, EnumerationListsEachTaskFileOnce) {
     add("B.TASK.DISABLED");
     add("C.task.disabled");
     add("d.task");
-    add("D.Task.Disabled");  // the twin of d.task, differing in case only
+    add("d.Task.Disabled");  // the twin of d.task: the suffix differs in case only
+    add("E.task");
+    add("e.task.disabled");  // another task, whose name differs in case only
     add("notes.txt");
     add("x.task.bak");
     std::filesystem::create_directory(file("y.task"));
@@ -135,7 +139,9 @@ TEST_F(TaskStoreTest, EnumerationListsEachTaskFileOnce) {
         {"A.task", "A", TaskState::Enabled},
         {"B.TASK.DISABLED", "B", TaskState::Disabled},
         {"C.task.disabled", "C", TaskState::Disabled},
+        {"E.task", "E", TaskState::Enabled},
         {"d.task", "d", TaskState::Enabled},
+        {"e.task.disabled", "e", TaskState::Disabled},
     };
     EXPECT_EQ(files, expected);
 
@@ -153,7 +159,7 @@ TEST_F(TaskStoreTest, EnumerationOfAMissingFolderIsEmpty) {
 TEST_F(TaskStoreTest, FirstFreeNameSkipsNamesInUseInEitherStateAndCase) {
     const struct {
         std::vector<std::string> files;
-        unsigned format;
+        const char* format;
         const char* expected;
     } kCases[] = {
         {{"Task 1.task", "Task 2.task.disabled"}, kTaskNameFormat, "Task 3"},
@@ -169,7 +175,7 @@ TEST_F(TaskStoreTest, FirstFreeNameSkipsNamesInUseInEitherStateAndCase) {
         for (const auto& name : c.files) {
             add(name);
         }
-        EXPECT_EQ(m_store.firstFreeName(resources::loadString(c.format)), c.expected);
+        EXPECT_EQ(m_store.firstFreeName(c.format), c.expected);
         for (const auto& name : c.files) {
             const auto parsed = TaskStore::parseTaskFileName(name);
             EXPECT_FALSE(m_store.isTaskNameFree(parsed->name)) << name;
@@ -217,9 +223,9 @@ TEST_F(TaskStoreTest, EnableAndDisableRenameWithoutReplacing) {
         codeFromSystemError(ENOENT));
 }
 
-TEST_F(TaskStoreTest, DeleteRemovesBothFilesOfTheNameInAnyCase) {
+TEST_F(TaskStoreTest, DeleteRemovesBothFilesOfTheTask) {
     add("E.task");
-    add("e.TASK.DISABLED");
+    add("E.TASK.DISABLED");
     add("E2.task");
     m_store.deleteTaskFiles("E");
     EXPECT_EQ(fileNames(), std::vector<std::string>{"E2.task"});
@@ -230,6 +236,71 @@ TEST_F(TaskStoreTest, DeleteRemovesBothFilesOfTheNameInAnyCase) {
     std::filesystem::create_directory(file("F.task"));
     EXPECT_EQ(testsupport::faultCodeOf([&] { m_store.deleteTaskFiles("F"); }),
               codeFromSystemError(EISDIR));
+}
+
+// Two tasks whose names differ only in case, as files copied in by hand can make them.
+TEST_F(TaskStoreTest, TheListShowsBothTwinsButDeletingOneKeepsTheOther) {
+    add("a.task", "lower");
+    add("A.task", "upper");
+    auto files = m_store.enumerateTaskFiles();
+    std::sort(files.begin(), files.end(),
+              [](const TaskFile& x, const TaskFile& y) { return x.fileName < y.fileName; });
+    EXPECT_EQ(files, (std::vector<TaskFile>{{"A.task", "A", TaskState::Enabled},
+                                            {"a.task", "a", TaskState::Enabled}}));
+
+    m_store.deleteTaskFiles("a");
+    EXPECT_EQ(fileNames(), std::vector<std::string>{"A.task"});
+    EXPECT_EQ(files::readFile(file("A.task")), "upper");
+}
+
+TEST_F(TaskStoreTest, DisablingATwinNeitherHidesItNorLetsTheOtherTwinsDeleteRemoveIt) {
+    add("a.task", "lower");
+    add("A.task", "upper");
+    m_store.setTaskFileEnabled("a", TaskState::Disabled);
+    EXPECT_EQ(fileNames(), (std::vector<std::string>{"A.task", "a.task.disabled"}));
+    const auto listed = m_store.enumerateTaskFiles();
+    EXPECT_NE(std::find(listed.begin(), listed.end(),
+                        TaskFile{"a.task.disabled", "a", TaskState::Disabled}),
+              listed.end());
+
+    m_store.deleteTaskFiles("A");
+    EXPECT_EQ(fileNames(), std::vector<std::string>{"a.task.disabled"});
+    EXPECT_EQ(files::readFile(file("a.task.disabled")), "lower");
+
+    // The twin rule pairs only the files of one task.
+    add("a.task", "lower again");
+    EXPECT_EQ(m_store.enumerateTaskFiles(),
+              (std::vector<TaskFile>{{"a.task", "a", TaskState::Enabled}}));
+}
+
+TEST_F(TaskStoreTest, ATypedNameResolvesByCaseButOnlyBySimpleFolding) {
+    add("stra\xc3\x9f"
+        "e.task",
+        "street");
+    add("Foo.task", "foo");
+
+    // Full folding would make "STRASSE" the same name as "straße"; simple folding does not.
+    EXPECT_TRUE(m_store.isTaskNameFree("STRASSE"));
+    m_store.deleteTaskFiles("STRASSE");
+    EXPECT_TRUE(
+        exists(file("stra\xc3\x9f"
+                    "e.task")));
+    EXPECT_FALSE(
+        m_store.isTaskNameFree("STRA\xc3\x9f"
+                               "E"));
+
+    // The replace flow of an editor: a name typed in another case is taken, and acting on it
+    // acts on the task that exists.
+    EXPECT_FALSE(m_store.isTaskNameFree("FOO"));
+    m_store.setTaskFileEnabled("FOO", TaskState::Disabled);
+    EXPECT_TRUE(exists(file("Foo.task.disabled")));
+    m_store.setTaskFileEnabled("foo", TaskState::Enabled);
+    EXPECT_EQ(files::readFile(file("Foo.task")), "foo");
+    EXPECT_TRUE(m_store.moveTaskFile("fOO", "Bar", TaskState::Enabled));
+    EXPECT_EQ(files::readFile(file("Bar.task")), "foo");
+    m_store.deleteTaskFiles("BAR");
+    EXPECT_EQ(fileNames(), std::vector<std::string>{"stra\xc3\x9f"
+                                                    "e.task"});
 }
 
 TEST_F(TaskStoreTest, MoveRenamesButNeverReplaces) {
@@ -253,7 +324,11 @@ TEST_F(TaskStoreTest, MoveRenamesButNeverReplaces) {
 
 TEST_F(TaskStoreTest, NamesThatWouldNameAnotherFileAreRefused) {
     const std::string withNul("a\0b", 3);
-    for (const std::string& name : {std::string("../escape"), std::string("a/b"), withNul}) {
+    const std::string slashText = resources::loadString(kBadTaskName);
+    const std::string nulText = "A task name can't contain a NUL character.";
+    for (const auto& [name, text] :
+         {std::pair{std::string("../escape"), slashText}, std::pair{std::string("a/b"), slashText},
+          std::pair{withNul, nulText}}) {
         SCOPED_TRACE(name);
         const std::vector<std::pair<const char*, std::function<void()>>> kOperations = {
             {"taskFilePath", [&] { m_store.taskFilePath(name, TaskState::Enabled); }},
@@ -271,7 +346,7 @@ TEST_F(TaskStoreTest, NamesThatWouldNameAnotherFileAreRefused) {
                 ADD_FAILURE() << "not refused";
             } catch (const faults::Fault& fault) {
                 EXPECT_EQ(fault.code(), faults::kFaultCode);
-                EXPECT_EQ(faults::faultText(fault), resources::loadString(kBadTaskName));
+                EXPECT_EQ(faults::faultText(fault), text);
             }
         }
     }
@@ -319,6 +394,7 @@ TEST_F(TaskStoreTest, AKilledWriterLeavesTheOldOrTheNewDocument) {
         ASSERT_EQ(waitpid(writer, &status, 0), writer);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the writer failed on its own";
 
+        EXPECT_EQ(testsupport::strictXmlFileError(path), std::nullopt);
         const Task task = loadTask(path);
         const bool isA = task.appName() == "/usr/bin/a";
         EXPECT_EQ(task.appName(), isA ? "/usr/bin/a" : "/usr/bin/b");
@@ -350,10 +426,12 @@ TEST(TasksFolderTest, ComesFromTheSettingsOrTheApplicationDataFolder) {
     } kCases[] = {
         {"no value", std::nullopt, defaultFolder},
         {"string", settings::Value::string(configured), configured},
-        {"type ignored",
+        {"not a string",
          settings::Value::binary(std::vector<std::uint8_t>(configured.begin(), configured.end())),
-         configured},
+         defaultFolder},
+        {"a number", settings::Value::dword(7), defaultFolder},
         {"empty", settings::Value::string(""), defaultFolder},
+        {"relative", settings::Value::string("Storage Card/T"), defaultFolder},
         {"too long", settings::Value::string(tooLong), defaultFolder},
     };
     for (const auto& c : kCases) {
@@ -399,7 +477,7 @@ TEST(TasksFolderTest, StoreReadsTheSettingsStoreItIsGiven) {
 
 TEST(AlarmTemplateTest, LivesInTheTemplatesFolder) {
     testsupport::TempHome home;
-    resources::ScopedResourceModule resources(resources::bravikmcResources());
+    resources::ScopedResourceModule resources(resources::sharedResources());
     home.write(".config/user-dirs.dirs", "XDG_TEMPLATES_DIR=\"$HOME/Vorlagen\"\n");
     FakeSettings settings;
     TaskStore store(settings);
@@ -410,9 +488,25 @@ TEST(AlarmTemplateTest, LivesInTheTemplatesFolder) {
     EXPECT_TRUE(std::filesystem::is_directory(home.file("Vorlagen")));
 }
 
+TEST(AlarmTemplateTest, WritingCreatesAMissingTemplatesFolderEvenAfterReading) {
+    testsupport::TempHome home;
+    resources::ScopedResourceModule resources(resources::sharedResources());
+    home.write(".config/user-dirs.dirs", "XDG_TEMPLATES_DIR=\"$HOME/Not/Yet/There\"\n");
+    FakeSettings settings;
+    TaskStore store(settings);
+    const std::string expected = home.file("Not/Yet/There/alarm.tmpl");
+    EXPECT_EQ(store.alarmTemplatePath(AccessMode::Reading), expected);
+    EXPECT_FALSE(std::filesystem::exists(home.file("Not")));
+
+    const auto path = store.alarmTemplatePath(AccessMode::Writing);
+    ASSERT_EQ(path, expected);
+    TaskDocument::create().save(*path);
+    EXPECT_EQ(testsupport::strictXmlFileError(expected), std::nullopt);
+}
+
 TEST(AlarmTemplateTest, WithoutTemplatesFolderWritingFallsBackToDocuments) {
     testsupport::TempHome home;
-    resources::ScopedResourceModule resources(resources::bravikmcResources());
+    resources::ScopedResourceModule resources(resources::sharedResources());
     FakeSettings settings;
     TaskStore store(settings);
     EXPECT_EQ(store.alarmTemplatePath(AccessMode::Reading), std::nullopt);
@@ -432,7 +526,7 @@ TEST(AlarmTemplateTest, WithoutTemplatesFolderWritingFallsBackToDocuments) {
 TEST(AlarmTemplateTest, FallbackPathLongerThan260UnitsIsRefused) {
     // The home folder, a 240-character folder and "/Templates" come to more than 260.
     testsupport::TempHome home;
-    resources::ScopedResourceModule resources(resources::bravikmcResources());
+    resources::ScopedResourceModule resources(resources::sharedResources());
     const std::string documents = home.file(std::string(240, 'd'));
     home.write(".config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"" + documents + "\"\n");
     FakeSettings settings;

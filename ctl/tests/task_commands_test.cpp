@@ -1,0 +1,123 @@
+// task_commands_test.cpp - "bravikctl next", "list" and "log" run as a program.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/error_log.h"
+#include "scheduler/time_value.h"
+#include "testsupport/program_run.h"
+#include "testsupport/temp_home.h"
+
+namespace bravik {
+namespace {
+
+class TaskCommandsTest : public testing::Test {
+protected:
+    testsupport::ProgramRun bravikctl(const std::vector<std::string>& args) const {
+        return testsupport::runProgram(BRAVIKCTL_PATH, args, m_home.path());
+    }
+
+    void writeTask(const std::string& fileName, const std::string& content) const {
+        m_home.write(".local/share/Bravik Tasks/" + fileName, content);
+    }
+
+    testsupport::TempHome m_home;
+};
+
+TEST_F(TaskCommandsTest, NextPrintsOccurrencesOfASchedule) {
+    const struct {
+        std::vector<std::string> args;
+        std::string printed;
+    } kCases[] = {
+        // 2009-03-06 is a Friday.
+        {{"--schedule", "minutes=0 hours=7 daysOfWeek=1-5", "--from", "2009-03-06T07:00:00.001",
+          "--count", "2"},
+         "2009-03-09T07:00\n2009-03-10T07:00\n"},
+        {{"--schedule", "minutes=0 hours=7", "--from", "2009-03-02T07:00"}, "2009-03-02T07:00\n"},
+        // 2012 is a leap year; the search goes on past years without 29 February.
+        {{"--schedule", "days=29 months=2", "--from", "2009-03-01T00:00", "--count", "2"},
+         "2012-02-29T00:00\n2012-02-29T00:01\n"},
+        {{"--schedule", "days=30 months=2", "--from", "2009-03-01T00:00"}, "never\n"},
+        {{"--schedule", "years=2010", "--from", "2010-12-31T23:58:30", "--count", "3"},
+         "2010-12-31T23:59\nnever\n"},
+        {{"--schedule", "", "--from", "2009-03-02T10:15:30"}, "2009-03-02T10:16\n"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.args[1]);
+        std::vector<std::string> args{"next"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const auto run = bravikctl(args);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.out, c.printed);
+    }
+}
+
+TEST_F(TaskCommandsTest, NextReadsATaskDocument) {
+    writeTask("Two.task",
+              R"(<task appname="/bin/true"><schedules><schedule minutes="0" hours="8"/>)"
+              R"(<schedule minutes="30" hours="7"/></schedules></task>)");
+    const auto run = bravikctl({"next", m_home.file(".local/share/Bravik Tasks/Two.task"), "--from",
+                                "2009-03-02T00:00", "--count", "3"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "2009-03-02T07:30\n2009-03-02T08:00\n2009-03-03T07:30\n");
+}
+
+TEST_F(TaskCommandsTest, NextRefusesBadArgumentsAndInvalidSchedules) {
+    const struct {
+        std::vector<std::string> args;
+        int exitCode;
+        std::string message;
+    } kCases[] = {
+        {{"next"}, 2, "give either FILE or --schedule"},
+        {{"next", "--schedule", "minutes=60"}, 2, "invalid minutes (format error 9)"},
+        {{"next", "--schedule", "hours=1-"}, 2, "invalid hours (format error 8)"},
+        {{"next", "--schedule", "seconds=1"}, 2, "bad schedule attribute 'seconds=1'"},
+        {{"next", "--schedule", "hours=1", "--from", "2009-02-30T00:00"}, 2, "no such date"},
+        {{"next", "--schedule", "hours=1", "--from", "2009-03-01 00:00"}, 2, "bad time"},
+        {{"next", "--schedule", "hours=1", "--count", "0"}, 2, "bad count"},
+        {{"next", "--schedule", "hours=1", "--count"}, 2, "--count needs a value"},
+        {{"next", "/nonexistent/x.task"}, 1, "No such file or directory"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.args.back());
+        const auto run = bravikctl(c.args);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+    }
+}
+
+TEST_F(TaskCommandsTest, ListShowsEveryTaskInCodeUnitOrder) {
+    writeTask(
+        "b.task",
+        R"(<task appname="/bin/true"><schedules><schedule years="2001"/></schedules></task>)");
+    writeTask("A.task.disabled",
+              R"x(<task appname="reminder" cmd="-t $(Time) $(Taskpath)"><schedules>)x"
+              R"x(<schedule years="2002"/></schedules><reminder/></task>)x");
+    writeTask("Broken.task", "<task appname=");
+    const auto run = bravikctl({"list"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    // The parser's own words say why the broken file failed; the line keeps its five fields.
+    EXPECT_THAT(run.out, testing::MatchesRegex("A\tdisabled\talarm\tnever\treminder\n"
+                                               "Broken\tenabled\t-\terror: [^\t\n]+\t-\n"
+                                               "b\tenabled\ttask\tnever\t/bin/true\n"));
+}
+
+TEST_F(TaskCommandsTest, LogPrintsEntriesInTimeOrderWithEscapes) {
+    EXPECT_EQ(bravikctl({"log"}).out, "");
+    auto log = platform::ErrorLog::open(platform::ErrorLog::defaultPath());
+    using scheduler::CalendarTime;
+    log.append(scheduler::toTimeValue(CalendarTime{2009, 3, 2, 8, 0, 1, 250}), 0,
+               "Can't execute task 'x'\nappname: a\tb\\c");
+    log.append(scheduler::toTimeValue(CalendarTime{2009, 3, 2, 7, 59, 0, 0}), 0, "earlier");
+    const auto run = bravikctl({"log"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "2009-03-02T07:59:00.000\t0\tearlier\n"
+              "2009-03-02T08:00:01.250\t0\tCan't execute task 'x'\\nappname: a\\tb\\\\c\n");
+}
+
+}  // namespace
+}  // namespace bravik

@@ -1,0 +1,418 @@
+// occurrence_test.cpp - the next occurrence of a schedule, a task and all tasks, and task order.
+#include "scheduler/occurrence.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/text.h"
+#include "testsupport/fault_code.h"
+
+namespace bravik::scheduler {
+
+namespace {
+
+using taskdoc::Schedule;
+using taskdoc::Task;
+
+// A schedule as a task document writes it; an empty text leaves the field at every value.
+struct ScheduleText {
+    const char* minutes = "";
+    const char* hours = "";
+    const char* daysOfWeek = "";
+    const char* days = "";
+    const char* months = "";
+    const char* years = "";
+};
+
+Schedule makeSchedule(const ScheduleText& text) {
+    Schedule schedule;
+    schedule.setMinutes(std::string_view(text.minutes));
+    schedule.setHours(std::string_view(text.hours));
+    schedule.setDaysOfWeek(std::string_view(text.daysOfWeek));
+    schedule.setDays(std::string_view(text.days));
+    schedule.setMonths(std::string_view(text.months));
+    schedule.setYears(std::string_view(text.years));
+    return schedule;
+}
+
+std::string describe(const Schedule& s) {
+    const auto text = [](std::uint64_t mask) {
+        return taskdoc::formatValueSet(mask, taskdoc::kDocumentSeparators, taskdoc::printNumber);
+    };
+    return "minutes=" + text(s.minutes()) + " hours=" + text(s.hours()) +
+           " daysOfWeek=" + text(s.daysOfWeek()) + " days=" + text(s.days()) +
+           " months=" + text(s.months()) + " years=" +
+           taskdoc::formatYears(s.years(), taskdoc::kDocumentSeparators, taskdoc::printNumber);
+}
+
+std::string describe(TimeValue value) {
+    if (value == kNever) {
+        return "never";
+    }
+    const CalendarTime t = toCalendarTime(value);
+    char text[40];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", t.year, t.month, t.day,
+                  t.hour, t.minute, t.second, t.millisecond);
+    return text;
+}
+
+TimeValue at(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
+             int millisecond = 0) {
+    return toTimeValue(CalendarTime{year, month, day, hour, minute, second, millisecond});
+}
+
+TEST(NextOccurrenceTest, FindsTheEarliestMatchingMinute) {
+    const struct {
+        const char* name;
+        ScheduleText schedule;
+        TimeValue bound;
+        TimeValue expected;
+    } kCases[] = {
+        {"bound on a match", {.minutes = "0", .hours = "7"}, at(2009, 3, 2, 7), at(2009, 3, 2, 7)},
+        {"a millisecond past a match",
+         {.minutes = "0", .hours = "7"},
+         at(2009, 3, 2, 7, 0, 0, 1),
+         at(2009, 3, 3, 7)},
+        {"every minute rounds up", {}, at(2009, 3, 2, 10, 15, 30), at(2009, 3, 2, 10, 16)},
+        {"every minute across the year end", {}, at(2009, 12, 31, 23, 59, 0, 1), at(2010, 1, 1)},
+        {"later minute of the same hour",
+         {.minutes = "10,40"},
+         at(2009, 3, 2, 10, 15),
+         at(2009, 3, 2, 10, 40)},
+        {"later hour resets the minute",
+         {.minutes = "10,40", .hours = "9,12"},
+         at(2009, 3, 2, 10, 15),
+         at(2009, 3, 2, 12, 10)},
+        // April has no 31st.
+        {"day 31 skips April", {.days = "31"}, at(2009, 4, 15), at(2009, 5, 31)},
+        {"days 15,31 from 20 April", {.days = "15,31"}, at(2009, 4, 20), at(2009, 5, 15)},
+        {"days 15,31 from 10 April", {.days = "15,31"}, at(2009, 4, 10), at(2009, 4, 15)},
+        // 13 February 2009 is a Friday, the first Friday the 13th of that year.
+        {"Friday the 13th", {.daysOfWeek = "5", .days = "13"}, at(2009, 1, 1), at(2009, 2, 13)},
+        // 2012 is the first leap year after 2009.
+        {"leap day from after a February",
+         {.days = "29", .months = "2"},
+         at(2009, 3, 1),
+         at(2012, 2, 29)},
+        {"leap day in the same year",
+         {.days = "29", .months = "2"},
+         at(2012, 1, 10),
+         at(2012, 2, 29)},
+        {"leap day after it rang",
+         {.minutes = "0", .hours = "0", .days = "29", .months = "2"},
+         at(2012, 2, 29, 0, 0, 0, 1),
+         at(2016, 2, 29)},
+        // 2100 is not a leap year; 2400 is.
+        {"leap day over 2100", {.days = "29", .months = "2"}, at(2096, 3, 1), at(2104, 2, 29)},
+        {"leap day in 2400", {.days = "29", .months = "2"}, at(2396, 3, 1), at(2400, 2, 29)},
+        // 29 February 2012 is a Wednesday, 29 February 2016 a Monday.
+        {"leap day on a Monday",
+         {.daysOfWeek = "1", .days = "29", .months = "2"},
+         at(2012, 1, 1),
+         at(2016, 2, 29)},
+        {"day 30 of February", {.days = "30", .months = "2"}, at(2009, 1, 1), kNever},
+        {"day 31 of April and June", {.days = "31", .months = "4,6"}, at(2009, 1, 1), kNever},
+        {"the last listed year is past", {.years = "2010"}, at(2011, 1, 1), kNever},
+        {"a later listed range", {.years = "2012-2013"}, at(2009, 6, 1), at(2012, 1, 1)},
+        {"inside a listed range",
+         {.minutes = "30", .years = "2005-2010,2012"},
+         at(2009, 6, 1, 8, 31),
+         at(2009, 6, 1, 9, 30)},
+        {"into the next listed range",
+         {.years = "2005-2009,2012"},
+         at(2009, 12, 31, 23, 59, 1),
+         at(2012, 1, 1)},
+        // Neither 2010 nor 2014 is a leap year.
+        {"no listed leap year",
+         {.days = "29", .months = "2", .years = "2010,2014"},
+         at(2009, 1, 1),
+         kNever},
+        {"a listed leap year",
+         {.days = "29", .months = "2", .years = "2010,2016"},
+         at(2009, 1, 1),
+         at(2016, 2, 29)},
+        {"every field one value",
+         {.minutes = "59",
+          .hours = "23",
+          .daysOfWeek = "4",
+          .days = "31",
+          .months = "12",
+          .years = "2015"},
+         at(2009, 1, 1),
+         at(2015, 12, 31, 23, 59)},
+        // 10000 is a leap year, the last one the calendar has.
+        {"the leap day of the last year",
+         {.days = "29", .months = "2"},
+         at(9997, 3, 1),
+         at(10000, 2, 29)},
+        {"past the last year", {}, at(10000, 12, 31, 23, 59, 0, 1), kNever},
+        {"a bound after the last year", {}, at(12000, 6, 1), kNever},
+        {"years listed only after the last year", {.years = "10001-20000"}, at(2009, 1, 1), kNever},
+        {"years listed only before the first value",
+         {.years = "1400-1500"},
+         at(2009, 1, 1),
+         kNever},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(describe(nextOccurrence(makeSchedule(c.schedule), c.bound)),
+                  describe(c.expected));
+    }
+}
+
+TEST(NextOccurrenceTest, RefusesABoundThatIsNoTime) {
+    EXPECT_EQ(testsupport::faultCodeOf([] { nextOccurrence(Schedule{}, kNever); }),
+              faults::codeFromSystemError(EOVERFLOW));
+}
+
+struct ReferenceResult {
+    std::optional<TimeValue> found;
+    // Whether the walk went to the end of the last searched year without a match.
+    bool calendarEnded = false;
+};
+
+// The first minute from bound on that the schedule allows, found by testing each day's date
+// fields (with std::chrono's calendar, not the search's) and then each minute of a matching day.
+// Stops after horizonDays days or at the end of the last searched year.
+ReferenceResult referenceSearch(const Schedule& s, TimeValue bound, int horizonDays) {
+    using namespace std::chrono;
+    const CalendarTime start = toCalendarTime(bound);
+    sys_days date{year{start.year} / start.month / start.day};
+    int firstMinute =
+        start.hour * 60 + start.minute + (start.second != 0 || start.millisecond != 0 ? 1 : 0);
+    for (int n = 0; n < horizonDays; ++n, date += days{1}, firstMinute = 0) {
+        const year_month_day ymd{date};
+        const int y = static_cast<int>(ymd.year());
+        if (y > kLastSearchYear) {
+            return {std::nullopt, true};
+        }
+        const unsigned m = static_cast<unsigned>(ymd.month());
+        const unsigned d = static_cast<unsigned>(ymd.day());
+        const unsigned w = weekday{date}.c_encoding();
+        if ((!s.years().empty() && !s.years().contains(static_cast<unsigned>(y))) ||
+            (s.months() >> m & 1) == 0 || (s.days() >> d & 1) == 0 ||
+            (s.daysOfWeek() >> w & 1) == 0) {
+            continue;
+        }
+        for (int minute = firstMinute; minute < 1440; ++minute) {
+            if ((s.hours() >> (minute / 60) & 1) != 0 && (s.minutes() >> (minute % 60) & 1) != 0) {
+                return {at(y, static_cast<int>(m), static_cast<int>(d), minute / 60, minute % 60),
+                        false};
+            }
+        }
+    }
+    return {};
+}
+
+// Random fields: often every value, otherwise a few values or a run; days and months lean
+// towards the ends of months and February, where the calendar's exceptions are.
+class ScheduleGenerator {
+public:
+    explicit ScheduleGenerator(std::uint32_t seed) : m_random(seed) {}
+
+    Schedule schedule(int aroundYear) {
+        Schedule s;
+        if (chance(0.6)) {
+            s.setMinutes(values(0, 59, {}));
+        }
+        if (chance(0.6)) {
+            s.setHours(static_cast<std::uint32_t>(values(0, 23, {})));
+        }
+        if (chance(0.4)) {
+            s.setDaysOfWeek(static_cast<std::uint32_t>(values(0, 6, {})));
+        }
+        if (chance(0.5)) {
+            s.setDays(static_cast<std::uint32_t>(values(1, 31, {28, 29, 30, 31})));
+        }
+        if (chance(0.4)) {
+            s.setMonths(static_cast<std::uint32_t>(values(1, 12, {2})));
+        }
+        if (chance(0.25)) {
+            taskdoc::YearRanges years;
+            for (int n = number(1, 3); n > 0; --n) {
+                const int lo = aroundYear + number(-3, 30);
+                years.add({static_cast<std::uint16_t>(lo),
+                           static_cast<std::uint16_t>(lo + number(0, chance(0.5) ? 0 : 6))});
+            }
+            s.setYears(years);
+        }
+        return s;
+    }
+
+    TimeValue bound() {
+        // Mostly years of this era; some near the end of the calendar.
+        const int y = chance(0.1) ? number(9980, 10000) : number(1601, 2400);
+        const int m = number(1, 12);
+        const int lastDay = static_cast<int>(static_cast<unsigned>(
+            std::chrono::year_month_day_last{std::chrono::year{y} / m / std::chrono::last}.day()));
+        const bool whole = chance(0.5);
+        return at(y, m, number(1, lastDay), number(0, 23), number(0, 59), whole ? 0 : number(0, 59),
+                  whole ? 0 : number(0, 999));
+    }
+
+    int number(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(m_random); }
+
+private:
+    bool chance(double p) { return std::bernoulli_distribution(p)(m_random); }
+
+    std::uint64_t values(int lo, int hi, std::vector<int> favoured) {
+        std::uint64_t mask = 0;
+        if (chance(0.3)) {
+            const int a = number(lo, hi);
+            const int b = number(a, std::min(hi, a + 8));
+            for (int v = a; v <= b; ++v) {
+                mask |= std::uint64_t{1} << v;
+            }
+            return mask;
+        }
+        for (int n = number(1, 3); n > 0; --n) {
+            const int v = !favoured.empty() && chance(0.5)
+                              ? favoured[static_cast<std::size_t>(
+                                    number(0, static_cast<int>(favoured.size()) - 1))]
+                              : number(lo, hi);
+            mask |= std::uint64_t{1} << v;
+        }
+        return mask;
+    }
+
+    std::mt19937 m_random;
+};
+
+TEST(NextOccurrenceTest, AgreesWithAMinuteByMinuteSearch) {
+    constexpr int kHorizonDays = 60 * 366;
+    ScheduleGenerator generate(20090302);
+    int found = 0;
+    for (int n = 0; n < 5000; ++n) {
+        const TimeValue bound = generate.bound();
+        const Schedule schedule = generate.schedule(toCalendarTime(bound).year);
+        const TimeValue result = nextOccurrence(schedule, bound);
+        const ReferenceResult reference = referenceSearch(schedule, bound, kHorizonDays);
+        SCOPED_TRACE(describe(schedule) + " from " + describe(bound));
+        if (reference.found) {
+            ++found;
+            ASSERT_EQ(describe(result), describe(*reference.found));
+        } else if (reference.calendarEnded) {
+            ASSERT_EQ(result, kNever);
+        } else {
+            // Nothing within the horizon: the search may only find something beyond it.
+            ASSERT_TRUE(result == kNever || result >= bound + kHorizonDays * kTicksPerDay)
+                << describe(result);
+        }
+    }
+    // Most generated schedules fire; the comparison must not pass on empty results alone.
+    EXPECT_GT(found, 3500);
+}
+
+std::shared_ptr<const Task> makeTask(const std::vector<ScheduleText>& schedules) {
+    Task::Schedules list;
+    for (const auto& text : schedules) {
+        list.push_back(std::make_shared<Schedule>(makeSchedule(text)));
+    }
+    return std::make_shared<const Task>("/usr/bin/true", "", std::move(list));
+}
+
+const ScheduleText kAt0800{.minutes = "0", .hours = "8"};
+const ScheduleText kAt0730{.minutes = "30", .hours = "7"};
+const ScheduleText kFebruary30{.days = "30", .months = "2"};
+
+TEST(NextOccurrenceTest, TaskTakesItsEarliestSchedule) {
+    const TimeValue bound = at(2009, 3, 2, 6);
+    EXPECT_EQ(nextOccurrence(*makeTask({kAt0800, kAt0730}), bound), at(2009, 3, 2, 7, 30));
+    EXPECT_EQ(nextOccurrence(*makeTask({kAt0730, kAt0800}), bound), at(2009, 3, 2, 7, 30));
+    EXPECT_EQ(nextOccurrence(*makeTask({kFebruary30, kAt0800}), bound), at(2009, 3, 2, 8));
+    EXPECT_EQ(nextOccurrence(*makeTask({kFebruary30}), bound), kNever);
+    EXPECT_EQ(nextOccurrence(*makeTask({}), bound), kNever);
+}
+
+TEST(EarliestOccurrenceTest, TakesTheEarliestTask) {
+    const TimeValue bound = at(2009, 3, 2, 7, 45);
+    TaskMap tasks;
+    EXPECT_EQ(earliestOccurrence(tasks, bound), kNever);
+    tasks.emplace("never", makeTask({kFebruary30}));
+    EXPECT_EQ(earliestOccurrence(tasks, bound), kNever);
+    tasks.emplace("b", makeTask({kAt0730}));
+    tasks.emplace("A", makeTask({kAt0800}));
+    tasks.emplace("empty", makeTask({}));
+    // 07:30 has passed for today; 08:00 has not.
+    EXPECT_EQ(earliestOccurrence(tasks, bound), at(2009, 3, 2, 8));
+    EXPECT_EQ(earliestOccurrence(tasks, at(2009, 3, 2, 8, 0, 0, 1)), at(2009, 3, 3, 7, 30));
+}
+
+TEST(CodeUnitLessTest, OrdersTaskNamesByUtf16CodeUnits) {
+    TaskMap tasks;
+    for (const char* name : {"b", "A", "a", "B", "\xC3\xA9", "Z"}) {
+        tasks.emplace(name, makeTask({}));
+    }
+    std::string order;
+    for (const auto& [name, task] : tasks) {
+        order += name + " ";
+    }
+    EXPECT_EQ(order, "A B Z a b \xC3\xA9 ");
+    // Lookups by string_view need no string.
+    EXPECT_EQ(tasks.count(std::string_view("Z")), 1u);
+}
+
+TEST(CodeUnitLessTest, AgreesWithUtf16Comparison) {
+    // Code points from every UTF-8 length, with the two ranges whose UTF-8 and UTF-16 orders
+    // differ: U+E000..U+FFFF and the characters above U+FFFF.
+    const char32_t kCodePoints[] = {U'a',      U'B',          U'\u00E9',     U'\u07FF',
+                                    U'\u0800', U'\uD7FF',     U'\uE000',     U'\uFB01',
+                                    U'\uFFFD', U'\U00010000', U'\U0001F600', U'\U0010FFFF'};
+    const auto utf8 = [](char32_t c) {
+        std::string s;
+        if (c < 0x80) {
+            s += static_cast<char>(c);
+        } else if (c < 0x800) {
+            s += static_cast<char>(0xC0 | (c >> 6));
+            s += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            s += static_cast<char>(0xE0 | (c >> 12));
+            s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            s += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            s += static_cast<char>(0xF0 | (c >> 18));
+            s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            s += static_cast<char>(0x80 | (c & 0x3F));
+        }
+        return s;
+    };
+    std::mt19937 random(1601);
+    std::uniform_int_distribution<std::size_t> pick(0, std::size(kCodePoints) - 1);
+    std::uniform_int_distribution<int> length(0, 3);
+    const CodeUnitLess less;
+    for (int n = 0; n < 2000; ++n) {
+        // Often a shared start, so later characters decide.
+        std::string a, b;
+        const bool sharedStart = random() % 2 != 0;
+        for (int k = length(random); k > 0; --k) {
+            a += utf8(kCodePoints[pick(random)]);
+            if (sharedStart && k % 2 == 0) {
+                b = a;
+            }
+        }
+        for (int k = length(random); k > 0; --k) {
+            b += utf8(kCodePoints[pick(random)]);
+        }
+        const std::u16string wideA = *text::toWide(a);
+        const std::u16string wideB = *text::toWide(b);
+        SCOPED_TRACE(a + " | " + b);
+        ASSERT_EQ(less(a, b), wideA < wideB);
+        ASSERT_EQ(less(b, a), wideB < wideA);
+    }
+}
+
+}  // namespace
+
+}  // namespace bravik::scheduler

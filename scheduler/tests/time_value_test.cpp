@@ -1,0 +1,140 @@
+// time_value_test.cpp - time values to calendar fields and back, and readings of the local clock.
+#include "scheduler/time_value.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <ctime>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "testsupport/fault_code.h"
+#include "testsupport/temp_home.h"
+
+namespace bravik::scheduler {
+
+static void PrintTo(const CalendarTime& t, std::ostream* os) {
+    *os << t.year << "-" << t.month << "-" << t.day << " " << t.hour << ":" << t.minute << ":"
+        << t.second << "." << t.millisecond;
+}
+
+namespace {
+
+using testsupport::faultCodeOf;
+
+TEST(TimeValueTest, ConvertsBothWays) {
+    // Values worked out independently from the day count since 1601-01-01.
+    const struct {
+        CalendarTime time;
+        TimeValue value;
+    } kCases[] = {
+        {{1601, 1, 1, 0, 0, 0, 0}, 0},
+        {{1601, 1, 1, 0, 0, 0, 1}, kTicksPerMillisecond},
+        {{1970, 1, 1, 0, 0, 0, 0}, 116'444'736'000'000'000},
+        {{2009, 3, 2, 7, 0, 0, 1}, 128'804'508'000'010'000},
+        // 2012 is a leap year.
+        {{2012, 2, 29, 23, 59, 59, 999}, 129'750'335'999'990'000},
+        {{9999, 12, 31, 23, 59, 59, 999}, 2'650'467'743'999'990'000},
+        // The last whole millisecond below 2^63.
+        {{30828, 9, 14, 2, 48, 5, 477}, 0x7FFF'FFFF'FFFF'FFFF - 5807},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(testing::PrintToString(c.time));
+        EXPECT_EQ(toTimeValue(c.time), c.value);
+        EXPECT_EQ(toCalendarTime(c.value), c.time);
+    }
+    // Ticks below a millisecond are not part of the fields.
+    EXPECT_EQ(toCalendarTime(128'804'508'000'019'999), (CalendarTime{2009, 3, 2, 7, 0, 0, 1}));
+}
+
+TEST(TimeValueTest, RefusesFieldsOutOfRange) {
+    const struct {
+        const char* name;
+        CalendarTime time;
+    } kCases[] = {
+        {"year 1600", {1600, 12, 31, 23, 59, 59, 999}},
+        {"after the last value", {30828, 9, 14, 2, 48, 5, 478}},
+        {"year 30829", {30829, 1, 1, 0, 0, 0, 0}},
+        {"month 0", {2009, 0, 1, 0, 0, 0, 0}},
+        {"month 13", {2009, 13, 1, 0, 0, 0, 0}},
+        {"day 0", {2009, 1, 0, 0, 0, 0, 0}},
+        // 2009 is not a leap year; 1900 is not either, being divisible by 100 but not by 400.
+        {"29 February 2009", {2009, 2, 29, 0, 0, 0, 0}},
+        {"29 February 1900", {1900, 2, 29, 0, 0, 0, 0}},
+        {"31 April", {2009, 4, 31, 0, 0, 0, 0}},
+        {"day 32", {2009, 1, 32, 0, 0, 0, 0}},
+        {"hour 24", {2009, 1, 1, 24, 0, 0, 0}},
+        {"minute 60", {2009, 1, 1, 0, 60, 0, 0}},
+        {"second 60", {2009, 1, 1, 0, 0, 60, 0}},
+        {"millisecond 1000", {2009, 1, 1, 0, 0, 0, 1000}},
+        {"negative hour", {2009, 1, 1, -1, 0, 0, 0}},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(faultCodeOf([&] { toTimeValue(c.time); }), faults::codeFromSystemError(EINVAL));
+    }
+}
+
+TEST(TimeValueTest, RefusesValuesFromTwoToTheSixtyThree) {
+    for (const TimeValue value : {TimeValue{1} << 63, kNever}) {
+        SCOPED_TRACE(value);
+        EXPECT_EQ(faultCodeOf([&] { toCalendarTime(value); }),
+                  faults::codeFromSystemError(EOVERFLOW));
+    }
+}
+
+TEST(TimeValueTest, ReadsStructTmFields) {
+    std::tm fields{};
+    fields.tm_year = 109;  // 2009
+    fields.tm_mon = 2;     // March
+    fields.tm_mday = 2;
+    fields.tm_hour = 7;
+    EXPECT_EQ(toTimeValue(fields, 1), 128'804'508'000'010'000u);
+    // A leap second is read as the second before it.
+    fields.tm_sec = 60;
+    EXPECT_EQ(toTimeValue(fields), toTimeValue(CalendarTime{2009, 3, 2, 7, 0, 59, 0}));
+    fields.tm_mday = 31;
+    fields.tm_mon = 3;  // 31 April
+    EXPECT_EQ(faultCodeOf([&] { toTimeValue(fields); }), faults::codeFromSystemError(EINVAL));
+}
+
+// Sets TZ for one scope and makes the C library read it, then restores both.
+class ScopedTimeZone {
+public:
+    explicit ScopedTimeZone(const char* zone) : m_environment(std::in_place, "TZ", zone) {
+        tzset();
+    }
+    ~ScopedTimeZone() {
+        m_environment.reset();
+        tzset();
+    }
+    ScopedTimeZone(const ScopedTimeZone&) = delete;
+    ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
+
+private:
+    std::optional<testsupport::ScopedEnvironment> m_environment;
+};
+
+TEST(TimeValueTest, LocalTimeKeepsTheWallClockFieldsOfTheZone) {
+    using namespace std::chrono;
+    // 2009-03-02 07:00:00.250 UTC.
+    const system_clock::time_point instant = sys_days{2009y / March / 2} + 7h + 250ms;
+    {
+        const ScopedTimeZone utc("UTC0");
+        EXPECT_EQ(localTimeValue(instant), toTimeValue(CalendarTime{2009, 3, 2, 7, 0, 0, 250}));
+    }
+    {
+        // Five hours west of UTC, written as a POSIX rule so no zone database is needed.
+        const ScopedTimeZone west("EST5");
+        EXPECT_EQ(localTimeValue(instant), toTimeValue(CalendarTime{2009, 3, 2, 2, 0, 0, 250}));
+        // Across midnight and the end of February.
+        EXPECT_EQ(localTimeValue(sys_days{2009y / March / 1} + 3h),
+                  toTimeValue(CalendarTime{2009, 2, 28, 22, 0, 0, 0}));
+    }
+}
+
+}  // namespace
+
+}  // namespace bravik::scheduler

@@ -1,0 +1,101 @@
+// time_value.cpp - conversions between time values, calendar fields and the local clock.
+#include "scheduler/time_value.h"
+
+#include <cerrno>
+#include <limits>
+
+#include "common/faults.h"
+
+namespace bravik::scheduler {
+
+namespace {
+
+using std::chrono::days;
+using std::chrono::sys_days;
+using std::chrono::year_month_day;
+
+// Days from 1601-01-01 to 1970-01-01, the epoch of std::chrono's calendar.
+constexpr std::int64_t kDaysTo1970 = 134'774;
+
+// Time values use only the lower half of the 64-bit range, as system file times do; the last one
+// falls in 30828.
+constexpr TimeValue kFirstUnconvertible = TimeValue{1} << 63;
+constexpr int kFirstYear = 1601;
+constexpr int kLastYear = 30828;
+
+bool inRange(int value, int low, int high) {
+    return value >= low && value <= high;
+}
+
+}  // namespace
+
+TimeValue toTimeValue(const CalendarTime& time) {
+    const year_month_day date{std::chrono::year{time.year},
+                              std::chrono::month{static_cast<unsigned>(time.month)},
+                              std::chrono::day{static_cast<unsigned>(time.day)}};
+    if (!inRange(time.year, kFirstYear, kLastYear) || !inRange(time.month, 1, 12) ||
+        !inRange(time.day, 1, 31) || !date.ok() || !inRange(time.hour, 0, 23) ||
+        !inRange(time.minute, 0, 59) || !inRange(time.second, 0, 59) ||
+        !inRange(time.millisecond, 0, 999)) {
+        throw faults::W32Fault::fromSystemError(EINVAL);
+    }
+    const auto dayNumber =
+        static_cast<TimeValue>(sys_days{date}.time_since_epoch().count() + kDaysTo1970);
+    const auto milliseconds =
+        ((static_cast<TimeValue>(time.hour) * 60 + static_cast<TimeValue>(time.minute)) * 60 +
+         static_cast<TimeValue>(time.second)) *
+            1000 +
+        static_cast<TimeValue>(time.millisecond);
+    const TimeValue value = dayNumber * kTicksPerDay + milliseconds * kTicksPerMillisecond;
+    if (value >= kFirstUnconvertible) {
+        throw faults::W32Fault::fromSystemError(EINVAL);
+    }
+    return value;
+}
+
+CalendarTime toCalendarTime(TimeValue value) {
+    if (value >= kFirstUnconvertible) {
+        throw faults::W32Fault::fromSystemError(EOVERFLOW);
+    }
+    const auto dayNumber = static_cast<std::int64_t>(value / kTicksPerDay);
+    const year_month_day date{sys_days{days{dayNumber - kDaysTo1970}}};
+    // Whole milliseconds of the day; the sub-millisecond ticks are dropped, as the fields hold
+    // none.
+    const auto milliseconds = static_cast<unsigned>((value % kTicksPerDay) / kTicksPerMillisecond);
+    CalendarTime time;
+    time.year = static_cast<int>(date.year());
+    time.month = static_cast<int>(static_cast<unsigned>(date.month()));
+    time.day = static_cast<int>(static_cast<unsigned>(date.day()));
+    time.hour = static_cast<int>(milliseconds / 3'600'000);
+    time.minute = static_cast<int>(milliseconds / 60'000 % 60);
+    time.second = static_cast<int>(milliseconds / 1000 % 60);
+    time.millisecond = static_cast<int>(milliseconds % 1000);
+    return time;
+}
+
+TimeValue toTimeValue(const std::tm& fields, int millisecond) {
+    // tm_sec reaches 60 on a leap second; the time value has no place for it.
+    const int second = fields.tm_sec == 60 ? 59 : fields.tm_sec;
+    if (fields.tm_year > std::numeric_limits<int>::max() - 1900 ||
+        fields.tm_mon == std::numeric_limits<int>::max()) {
+        throw faults::W32Fault::fromSystemError(EINVAL);
+    }
+    return toTimeValue(CalendarTime{fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday,
+                                    fields.tm_hour, fields.tm_min, second, millisecond});
+}
+
+TimeValue localTimeValue(std::chrono::system_clock::time_point when) {
+    const auto seconds = std::chrono::floor<std::chrono::seconds>(when);
+    const auto millisecond =
+        std::chrono::duration_cast<std::chrono::milliseconds>(when - seconds).count();
+    const std::time_t time = std::chrono::system_clock::to_time_t(seconds);
+    std::tm fields{};
+    errno = 0;
+    if (localtime_r(&time, &fields) == nullptr) {
+        throw errno != 0 ? faults::W32Fault::lastError()
+                         : faults::W32Fault::fromSystemError(EOVERFLOW);
+    }
+    return toTimeValue(fields, static_cast<int>(millisecond));
+}
+
+}  // namespace bravik::scheduler
