@@ -33,8 +33,8 @@ protected:
     NotifyCommandTest() : m_record("BRAVIK_RECORD_FILE", m_home.file("record")) {}
 
     ~NotifyCommandTest() override {
-        // A service that "notify start" started is not a child; the lock file names it.
-        const std::string pid = contents(m_home.file("run/bravik/notifyd.lock"));
+        // A service that "notify start" started is not a child; its pid file names it.
+        const std::string pid = contents(m_home.file("run/bravik/notifyd.pid"));
         if (!pid.empty() && platform::isNotificationServiceListening()) {
             kill(std::stoi(pid), SIGTERM);
             for (int i = 0; i < 200 && platform::isNotificationServiceListening(); ++i) {

@@ -135,8 +135,8 @@ protected:
         if (m_service > 0) {
             stopService(SIGTERM);
         }
-        // A service started detached is not a child; the lock file names it.
-        const std::string pid = contents(m_home.file("run/bravik/notifyd.lock"));
+        // A service started detached is not a child; its pid file names it.
+        const std::string pid = contents(m_home.file("run/bravik/notifyd.pid"));
         if (!pid.empty() && platform::isNotificationServiceListening()) {
             kill(std::stoi(pid), SIGTERM);
             eventually([] { return !platform::isNotificationServiceListening(); });

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "common/faults.h"
+#include "common/file_descriptor.h"
 
 namespace bravik::platform {
 namespace {
@@ -20,9 +21,8 @@ constexpr std::uint32_t kEvents = IN_CLOSE_WRITE | IN_MODIFY | IN_ATTRIB | IN_CR
 }  // namespace
 
 FileChangeWatch::FileChangeWatch(std::string path) : m_path(std::move(path)) {
-    const auto slash = m_path.rfind('/');
-    m_folder = slash == std::string::npos ? "." : slash == 0 ? "/" : m_path.substr(0, slash);
-    m_name = slash == std::string::npos ? m_path : m_path.substr(slash + 1);
+    m_folder = files::folderOf(m_path);
+    m_name = m_path.substr(m_path.rfind('/') + 1);
     m_fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (m_fd < 0) {
         throw faults::W32Fault::lastError();
