@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/instance_lock.h"
 #include "platform/local_date_time.h"
 #include "platform/notification_client.h"
 #include "platform/notification_socket.h"
@@ -377,6 +378,20 @@ TEST_F(NotifydTest, StartingAMissingServiceFailsWithItsError) {
     EXPECT_EQ(testsupport::faultCodeOf([] { platform::ensureServiceRunning(); }),
               faults::codeFromSystemError(ENOENT));
     EXPECT_FALSE(platform::isNotificationServiceListening());
+}
+
+TEST_F(NotifydTest, AServiceThatHoldsTheLockWithoutListeningIsReported) {
+    // A hung service: the lock is held, the socket never bound.
+    const auto hung = platform::InstanceLock::tryAcquire("notifyd.lock");
+    ASSERT_TRUE(hung.has_value());
+    try {
+        platform::ensureServiceRunning();
+        ADD_FAILURE() << "reported a service that does not listen as running";
+    } catch (const faults::Fault& fault) {
+        EXPECT_NE(std::string(fault.what()).find("does not listen"), std::string::npos)
+            << fault.what();
+    }
+    EXPECT_EQ(servicesOf(m_home.file("run")), 0);
 }
 
 }  // namespace bravik
