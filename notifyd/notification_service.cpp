@@ -174,9 +174,7 @@ int NotificationService::run() {
 void NotificationService::reschedule() {
     for (;;) {
         const std::time_t now = std::time(nullptr);
-        for (const auto& entry : m_store.takeDue(platform::localDateTimeOf(now))) {
-            startProgram(entry);
-        }
+        startDueEntries(platform::localDateTimeOf(now));
         const auto earliest = m_store.earliestStart();
         if (!earliest) {
             m_timer.armAt(now + kIdleWait);
@@ -188,9 +186,13 @@ void NotificationService::reschedule() {
             return;
         }
         // The clock passed the start time between the two reads: take that entry as well.
-        for (const auto& entry : m_store.takeDue(*earliest)) {
-            startProgram(entry);
-        }
+        startDueEntries(*earliest);
+    }
+}
+
+void NotificationService::startDueEntries(const platform::LocalDateTime& now) {
+    while (const auto entry = m_store.takeNextDue(now)) {
+        startProgram(*entry);
     }
 }
 

@@ -55,6 +55,8 @@ private:
     void log(const std::string& message) const;
     // Fires the time entries that are due and arms the timer for the next one.
     void reschedule();
+    // Starts the time entries due at now, one at a time.
+    void startDueEntries(const platform::LocalDateTime& now);
     void clockChanged(const char* reason);
     void handleMessages();
     void handleTimeZoneWatch();

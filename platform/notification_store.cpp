@@ -135,33 +135,32 @@ std::optional<LocalDateTime> NotificationStore::earliestStart() const {
     return entryOf(select).start;
 }
 
-std::vector<NotificationEntry> NotificationStore::takeDue(const LocalDateTime& now) {
+std::optional<NotificationEntry> NotificationStore::takeNextDue(const LocalDateTime& now) {
     const std::string nowText = formatLocalDateTime(now);
     Transaction transaction(m_db, TransactionKind::Write);
     Statement select(m_db, "SELECT " + std::string(kColumns) +
                                " FROM entries WHERE trigger = 2 AND start <= ?1 "
-                               "ORDER BY start, handle");
+                               "ORDER BY start, handle LIMIT 1");
     select.bind(1, nowText);
     std::vector<NotificationEntry> due = entriesOf(select);
     if (due.empty()) {
-        return due;
+        return std::nullopt;
     }
+    const std::int64_t handle = due.front().handle;
     Statement(m_db,
               "INSERT OR REPLACE INTO fired (handle, program, command_line, start, fired_at) "
-              "SELECT handle, program, command_line, start, ?1 FROM entries "
-              "WHERE trigger = 2 AND start <= ?1")
-        .bind(1, nowText)
+              "SELECT handle, program, command_line, start, ?2 FROM entries WHERE handle = ?1")
+        .bind(1, handle)
+        .bind(2, nowText)
         .step();
-    Statement(m_db, "DELETE FROM entries WHERE trigger = 2 AND start <= ?1")
-        .bind(1, nowText)
-        .step();
+    Statement(m_db, "DELETE FROM entries WHERE handle = ?1").bind(1, handle).step();
     Statement(m_db,
               "DELETE FROM fired WHERE handle NOT IN "
               "(SELECT handle FROM fired ORDER BY handle DESC LIMIT ?1)")
         .bind(1, kFiredKept)
         .step();
     transaction.commit();
-    return due;
+    return std::move(due.front());
 }
 
 std::vector<NotificationEntry> NotificationStore::eventEntries(int event) const {

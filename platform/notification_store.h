@@ -62,11 +62,12 @@ public:
 
     // The earliest start time of the time entries, if there is one.
     std::optional<LocalDateTime> earliestStart() const;
-    // Removes every time entry whose start time is at or before now and records it as fired
-    // (program, command line, start time, and when it fired), in one transaction: an entry is
-    // either still waiting or recorded as fired, whatever happens to the process. Returns the
-    // entries in list order.
-    std::vector<NotificationEntry> takeDue(const LocalDateTime& now);
+    // Removes the first time entry (in list order) whose start time is at or before now and
+    // records it as fired (program, command line, start time, and when it fired), in one
+    // transaction: an entry is either still waiting or recorded as fired, whatever happens to
+    // the process. Entries are taken one at a time, each just before its program starts, so
+    // that a service killed while it starts several loses at most the one it was starting.
+    std::optional<NotificationEntry> takeNextDue(const LocalDateTime& now);
     // The event entries for the event, by handle.
     std::vector<NotificationEntry> eventEntries(int event) const;
 

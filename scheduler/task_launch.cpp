@@ -6,23 +6,11 @@
 #include "common/faults.h"
 #include "common/locale.h"
 #include "common/text.h"
+#include "platform/command_line.h"
 #include "platform/process_start.h"
 
 namespace bravik::scheduler {
 namespace {
-
-// One word that splitCommandLine() reads back as text, spaces and quotes included.
-std::string quotedWord(std::string_view text) {
-    std::string word = "\"";
-    for (const char c : text) {
-        if (c == '"' || c == '\\') {
-            word += '\\';
-        }
-        word += c;
-    }
-    word += '"';
-    return word;
-}
 
 std::string requireText(std::string text) {
     if (text.empty()) {
@@ -63,15 +51,15 @@ std::string expandCommandLine(std::string_view commandTemplate, std::string_view
             const CalendarTime time = toCalendarTime(scheduled);
             switch (macro) {
                 case Macro::Date:
-                    result += quotedWord(
+                    result += platform::quoteWord(
                         requireText(locale::shortDate(localeId, time.year, time.month, time.day)));
                     break;
                 case Macro::Time:
-                    result += quotedWord(
+                    result += platform::quoteWord(
                         requireText(locale::shortTime(localeId, time.hour, time.minute)));
                     break;
                 case Macro::TaskPath:
-                    result += quotedWord(taskPath);
+                    result += platform::quoteWord(taskPath);
                     break;
             }
             position = dollar + name.size();

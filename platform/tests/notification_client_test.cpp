@@ -176,9 +176,10 @@ TEST_F(NotificationClientTest, TakingDueEntriesRecordsThemAsFired) {
     const auto event = store.addEvent(1, "/d", "");
 
     EXPECT_EQ(store.earliestStart(), (LocalDateTime{2024, 3, 2, 7, 29, 59}));
-    EXPECT_EQ(handlesOf(store.takeDue(now)), (std::vector<std::int64_t>{past, exact}));
+    EXPECT_EQ(store.takeNextDue(now)->handle, past);
+    EXPECT_EQ(store.takeNextDue(now)->handle, exact);
     EXPECT_EQ(handlesOf(store.list()), (std::vector<std::int64_t>{future, event}));
-    EXPECT_TRUE(store.takeDue(now).empty()) << "taken once";
+    EXPECT_FALSE(store.takeNextDue(now)) << "taken once";
     EXPECT_EQ(store.earliestStart(), (LocalDateTime{2024, 3, 2, 7, 30, 1}));
     EXPECT_EQ(handlesOf(store.eventEntries(1)), std::vector<std::int64_t>{event});
     EXPECT_TRUE(store.eventEntries(2).empty());
