@@ -20,7 +20,6 @@
 #include <iterator>
 #include <map>
 #include <memory>
-#include <mutex>
 
 #include "common/faults.h"
 #include "common/text.h"
@@ -133,8 +132,9 @@ DateTimeFormats buildFormats(const std::string& id) {
 }
 
 // Building the formats of a locale costs far more than using them, and the task list formats a
-// time for every schedule it shows. A format is not safe to use from two threads at once, so
-// formatting happens under the lock.
+// time for every schedule it shows. The cache depends on nothing but the locale ids asked for;
+// like every program here it is used from one thread only (an ICU format is not safe to use
+// from two at once).
 class FormatCache {
 public:
     using Which = std::unique_ptr<icu::DateFormat> DateTimeFormats::*;
@@ -143,7 +143,6 @@ public:
     std::string format(const std::string& localeId, Which which, int year, int month, int day,
                        int hour, int minute) {
         const std::string id = icuLocaleId(localeId);
-        const std::lock_guard lock(m_mutex);
         auto found = m_formats.find(id);
         if (found == m_formats.end()) {
             found = m_formats.emplace(id, buildFormats(id)).first;
@@ -166,7 +165,6 @@ public:
     }
 
 private:
-    std::mutex m_mutex;
     std::map<std::string, DateTimeFormats> m_formats;
 };
 
@@ -175,13 +173,12 @@ FormatCache& formatCache() {
     return cache;
 }
 
-// Sorting a list compares O(n log n) pairs; a collator is built once per locale. A collator is
-// used under the lock, which costs little beside the comparison itself.
+// Sorting a list compares O(n log n) pairs; a collator is built once per locale and, like the
+// formats, used from one thread only.
 class CollatorCache {
 public:
     int compare(const std::string& localeId, std::string_view a, std::string_view b) {
         const std::string id = icuLocaleId(localeId);
-        const std::lock_guard lock(m_mutex);
         auto found = m_collators.find(id);
         if (found == m_collators.end()) {
             found = m_collators.emplace(id, create(id)).first;
@@ -212,7 +209,6 @@ private:
         return collator;
     }
 
-    std::mutex m_mutex;
     std::map<std::string, std::unique_ptr<icu::Collator>> m_collators;
 };
 
