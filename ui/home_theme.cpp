@@ -38,17 +38,21 @@ int interfaceFontPixels(const QFont& font) {
     return static_cast<int>(std::lround(font.pointSizeF() * dpi / 72.0));
 }
 
-}  // namespace
-
-HomeTheme::HomeTheme(const settings::Reader& settings) : m_settings(settings) {
-    m_labelFont = QApplication::font();
-    m_labelFont.setWeight(QFont::Bold);
+QFont boldApplicationFont() {
+    QFont font = QApplication::font();
+    font.setWeight(QFont::Bold);
+    return font;
 }
 
+}  // namespace
+
+HomeTheme::HomeTheme(const settings::Reader& settings)
+    : m_settings(settings), m_labelFont(boldApplicationFont()) {}
+
 void HomeTheme::loadTheme() {
+    // The previous documents go before the new ones are read.
     m_scheme.reset();
-    m_labelFont = QApplication::font();
-    m_labelFont.setWeight(QFont::Bold);
+    m_labelFont = boldApplicationFont();
     m_scheme = ThemeScheme::load(m_settings);
 }
 

@@ -2,9 +2,10 @@
 // the background picture path.
 #include "ui/theme_scheme.h"
 
+#include <charconv>
 #include <cmath>
 #include <exception>
-#include <limits>
+#include <system_error>
 #include <utility>
 
 #include "common/faults.h"
@@ -26,19 +27,6 @@ constexpr std::size_t kMaxFaceName = 31;
 constexpr std::uint32_t kMaxFontSize = 1000;
 constexpr std::uint32_t kMaxFontWeight = 1000;
 
-std::optional<int> hexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return std::nullopt;
-}
-
 std::string_view stateName(ItemState state) {
     return state == ItemState::Selected ? "selected" : "unselected";
 }
@@ -49,13 +37,12 @@ std::optional<ColorValue> parseColorValue(std::string_view text) {
     if (text.size() != 7 || text[0] != '#') {
         return std::nullopt;
     }
+    const std::string_view digits = text.substr(1);
     std::uint32_t rgb = 0;
-    for (const char c : text.substr(1)) {
-        const auto digit = hexDigit(c);
-        if (!digit) {
-            return std::nullopt;
-        }
-        rgb = (rgb << 4) | static_cast<std::uint32_t>(*digit);
+    const auto [end, error] =
+        std::from_chars(digits.data(), digits.data() + digits.size(), rgb, 16);
+    if (error != std::errc() || end != digits.data() + digits.size()) {
+        return std::nullopt;
     }
     // #RRGGBB is read as one number 0xRRGGBB; the colour value holds the channels the other
     // way round.

@@ -74,12 +74,14 @@ TEST(ColorValueTest, SixHexDigitsAfterAHashTurnIntoBlueGreenRed) {
         const char* text;
         std::optional<ColorValue> value;
     } kCases[] = {
-        {"#0A141E", 0x001E140A},   {"#0a141e", 0x001E140A},
-        {"#FFFFFF", 0x00FFFFFF},   {"#000000", 0},
-        {"#FF0000", 0x000000FF},   {"0A141E", std::nullopt},
-        {"#0A141", std::nullopt},  {"#0A141E0", std::nullopt},
-        {"#0G141E", std::nullopt}, {"# A141E", std::nullopt},
-        {"", std::nullopt},        {"transparent", std::nullopt},
+        {"#0A141E", 0x001E140A},       {"#0a141e", 0x001E140A},
+        {"#FFFFFF", 0x00FFFFFF},       {"#000000", 0},
+        {"#FF0000", 0x000000FF},       {"0A141E", std::nullopt},
+        {"#0A141", std::nullopt},      {"#0A141E0", std::nullopt},
+        {"#0G141E", std::nullopt},     {"# A141E", std::nullopt},
+        {"#-A141E", std::nullopt},     {"#+A141E", std::nullopt},
+        {"#0x1234", std::nullopt},     {"", std::nullopt},
+        {"transparent", std::nullopt},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.text);
