@@ -7,6 +7,7 @@
 
 #include "common/faults.h"
 #include "common/locale.h"
+#include "platform/data_folders.h"
 #include "platform/user_folders.h"
 
 namespace bravik::platform {
@@ -137,6 +138,23 @@ Seed seedValue(std::string name, Hive hive, std::string_view key, std::string_vi
             }};
 }
 
+// The device's home-screen scheme: one of the shipped schemes, wherever this program finds them
+// when the store is created (the schema is built once, the seed runs later). When no schemes
+// folder is found nothing is written, and the programs draw in the system colours.
+Seed homeSchemeSeed() {
+    return {"home-scheme", [](SqliteDatabase& db) {
+                const auto folder = findSchemesFolder();
+                if (!folder) {
+                    return;
+                }
+                const ShippedScheme scheme = shippedScheme(*folder, kDefaultSchemeName);
+                const KeyId key = createKeyPath(db, Hive::CurrentUser, "ControlPanel\\Home");
+                storeValue(db, key, "Scheme", Value::string(scheme.home), Existing::Keep);
+                storeValue(db, key, "ColorScheme", Value::string(scheme.colors), Existing::Keep);
+                storeValue(db, key, "BgImage", Value::string(scheme.picture), Existing::Keep);
+            }};
+}
+
 const Schema& schema() {
     static const Schema kSchema = {
         .migrations = {sqlScript(kCreateTables)},
@@ -145,6 +163,7 @@ const Schema& schema() {
                 seedValue(
                     "clock-sound", Hive::CurrentUser, "ControlPanel\\Sounds\\Clock", "Sound",
                     Value::string("/usr/share/sounds/freedesktop/stereo/alarm-clock-elapsed.oga")),
+                homeSchemeSeed(),
             },
     };
     return kSchema;
