@@ -8,6 +8,7 @@
 
 #include "common/faults.h"
 #include "ctl/command.h"
+#include "ctl/describe_command.h"
 #include "ctl/log_command.h"
 #include "ctl/reg_command.h"
 #include "ctl/task_commands.h"
@@ -26,6 +27,8 @@ constexpr Subcommand kSubcommands[] = {
     {"log", "print the scheduler's error log", runLogCommand},
     {"next", "print when a task or a schedule fires next", runNextCommand},
     {"list", "list the tasks with their state and next occurrence", runListCommand},
+    {"describe", "print a task's or a schedule's description, as the console shows it",
+     runDescribeCommand},
 };
 
 void printUsage(std::ostream& out) {

@@ -7,11 +7,11 @@
 #include <map>
 #include <optional>
 #include <ostream>
-#include <stdexcept>
 #include <string_view>
 #include <vector>
 
 #include "common/faults.h"
+#include "ctl/schedule_arguments.h"
 #include "scheduler/occurrence.h"
 #include "scheduler/time_value.h"
 #include "taskdoc/schedule.h"
@@ -50,12 +50,6 @@ read is listed as its name, its state, "-", "error: " and the reason, and "-".
 
 Exit status: 0 on success, 1 when the tasks folder cannot be read, 2 for bad arguments.
 )";
-
-// Arguments the command cannot take; reported with exit code 2.
-class BadArguments : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 bool isHelp(std::span<const std::string> args) {
     return !args.empty() && (args[0] == "--help" || args[0] == "-h");
@@ -119,53 +113,6 @@ std::string minuteText(TimeValue time) {
     std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d", t.year, t.month, t.day, t.hour,
                   t.minute);
     return text;
-}
-
-std::string formatErrorText(const taskdoc::Task::InvalidFormatException& error) {
-    static constexpr const char* kFields[] = {"",       "",     "",           "",      "years",
-                                              "months", "days", "daysOfWeek", "hours", "minutes"};
-    const int code = error.code();
-    if (code >= taskdoc::Task::kBadYears && code <= taskdoc::Task::kBadMinutes) {
-        return std::string("invalid ") + kFields[code] + " (format error " + std::to_string(code) +
-               ")";
-    }
-    return error.what();
-}
-
-// "minutes=0 hours=7 daysOfWeek=1-5" as a task document's schedule element would read it.
-taskdoc::Schedule parseSchedule(std::string_view text) {
-    using Setter = void (taskdoc::Schedule::*)(std::string_view);
-    static constexpr struct {
-        std::string_view name;
-        Setter set;
-    } kAttributes[] = {
-        {"minutes", &taskdoc::Schedule::setMinutes},       {"hours", &taskdoc::Schedule::setHours},
-        {"daysOfWeek", &taskdoc::Schedule::setDaysOfWeek}, {"days", &taskdoc::Schedule::setDays},
-        {"months", &taskdoc::Schedule::setMonths},         {"years", &taskdoc::Schedule::setYears},
-    };
-    taskdoc::Schedule schedule;
-    std::size_t position = 0;
-    while (position < text.size()) {
-        if (text[position] == ' ') {
-            ++position;
-            continue;
-        }
-        const std::size_t end = std::min(text.find(' ', position), text.size());
-        const std::string_view word = text.substr(position, end - position);
-        position = end;
-        const std::size_t equals = word.find('=');
-        const std::string_view name = word.substr(0, equals);
-        const auto* attribute =
-            std::find_if(std::begin(kAttributes), std::end(kAttributes),
-                         [&](const auto& candidate) { return candidate.name == name; });
-        if (equals == std::string_view::npos || attribute == std::end(kAttributes)) {
-            throw BadArguments("bad schedule attribute '" + std::string(word) +
-                               "': give NAME=VALUE with NAME one of minutes, hours, "
-                               "daysOfWeek, days, months, years");
-        }
-        (schedule.*(attribute->set))(word.substr(equals + 1));
-    }
-    return schedule;
 }
 
 struct NextArguments {

@@ -1,7 +1,8 @@
-// process_start.h - starting a program or opening a document, without a shell and without
-// waiting for it.
+// process_start.h - starting a program or opening a document, without a shell; waiting for it
+// or not.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -23,5 +24,22 @@ void startProgram(const std::string& program, std::string_view commandLine);
 // (an unset PATH reads as "/usr/local/bin:/usr/bin:/bin") holding an executable regular file of
 // that name; empty when there is none.
 std::string findInPath(std::string_view name);
+
+// startExecutable() and runExecutable() start the executable regular file at path (no PATH
+// search, no shell, never opened as a document) with arguments after its own name, which is
+// path, and the caller's environment. The program runs in a session of its own with its
+// standard streams on /dev/null, no other descriptor of the caller, every signal unblocked and
+// at its default action. They throw faults::W32Fault with the system error when it cannot be
+// started: ENOENT for a missing file, EACCES for one that is not executable or not a regular
+// file.
+
+// Does not wait. The program is started through a short-lived intermediate process, so it is not
+// the caller's child: the system reaps it, and a caller that runs for days and starts programs
+// all the while gathers no finished processes.
+void startExecutable(const std::string& path, std::span<const std::string> arguments);
+
+// Waits, without a time limit, until the program has ended. Returns its exit status, or -1 when
+// a signal ended it.
+int runExecutable(const std::string& path, std::span<const std::string> arguments);
 
 }  // namespace bravik::platform

@@ -38,7 +38,6 @@ public:
         : m_context(context), m_start(start), m_now(start.time) {}
 
     void run() {
-        m_context.settings.createKey(Hive::LocalMachine, settings::kBravikKey);
         const TimeValue effective = effectiveTime();
         m_folder = m_context.tasks.tasksFolder();
         const TaskMap tasks = loadTasks();
@@ -50,9 +49,10 @@ public:
 private:
     // The stored wake-up when it is readable and not in the future (a pass started before it,
     // or after the clock was set back, counts from its own start instead).
-    TimeValue effectiveTime() const {
+    TimeValue effectiveTime() {
         const auto stored = m_context.settings.read(Hive::LocalMachine, settings::kBravikKey,
                                                     settings::kScheduledTime);
+        m_hasStoredWakeUp = stored.has_value();
         if (!stored || stored->data.size() != 8) {
             return m_start.time;
         }
@@ -125,6 +125,9 @@ private:
     // fails halfway leaves a wake-up that a later pass can count from.
     void registerNextWakeUp(TimeValue next) {
         if (next == kNever) {
+            if (!m_hasStoredWakeUp) {
+                return;
+            }
             try {
                 m_context.settings.deleteValue(Hive::LocalMachine, settings::kBravikKey,
                                                settings::kScheduledTime);
@@ -155,6 +158,7 @@ private:
     PassContext& m_context;
     PassStart m_start;
     TimeValue m_now;
+    bool m_hasStoredWakeUp = false;
     std::string m_folder;
 };
 

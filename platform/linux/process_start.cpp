@@ -1,9 +1,12 @@
-// process_start.cpp - the default action on a program or document, through posix_spawn.
+// process_start.cpp - the default action on a program or document, through posix_spawn, and
+// starting an executable with or without waiting for it.
 #include "platform/process_start.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -31,16 +34,35 @@ bool isExecutableFile(const std::string& path) {
 // posix_spawn's attributes and file actions, destroyed with the scope.
 class SpawnSetup {
 public:
-    SpawnSetup() {
+    // What the child keeps of the caller besides the new session and the standard streams.
+    enum class Isolation {
+        Session,
+        // No other descriptor and no blocked or ignored signal: what a program started from a
+        // long-running caller with threads and descriptors of its own (the console) expects.
+        Full,
+    };
+
+    explicit SpawnSetup(Isolation isolation = Isolation::Session) {
         posix_spawnattr_init(&m_attributes);
         posix_spawn_file_actions_init(&m_actions);
         // posix_spawn(3): POSIX_SPAWN_SETSID makes the child a session leader, so a task outlives
         // the terminal or service that started the scheduler.
-        posix_spawnattr_setflags(&m_attributes, POSIX_SPAWN_SETSID);
+        int flags = POSIX_SPAWN_SETSID;
         for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
             posix_spawn_file_actions_addopen(&m_actions, fd, "/dev/null",
                                              fd == STDIN_FILENO ? O_RDONLY : O_WRONLY, 0);
         }
+        if (isolation == Isolation::Full) {
+            posix_spawn_file_actions_addclosefrom_np(&m_actions, STDERR_FILENO + 1);
+            sigset_t none;
+            sigset_t all;
+            sigemptyset(&none);
+            sigfillset(&all);
+            posix_spawnattr_setsigmask(&m_attributes, &none);
+            posix_spawnattr_setsigdefault(&m_attributes, &all);
+            flags |= POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+        }
+        posix_spawnattr_setflags(&m_attributes, static_cast<short>(flags));
     }
     ~SpawnSetup() {
         posix_spawn_file_actions_destroy(&m_actions);
@@ -73,7 +95,156 @@ void spawn(const std::string& executable, std::vector<std::string> arguments) {
     }
 }
 
+// The argument vector of a started executable: path, then arguments. It points into its own
+// copies, so it is built before a fork and the child only reads it.
+class ArgumentVector {
+public:
+    ArgumentVector(const std::string& path, std::span<const std::string> arguments)
+        : m_words(arguments.begin(), arguments.end()) {
+        m_words.insert(m_words.begin(), path);
+        for (std::string& word : m_words) {
+            m_pointers.push_back(word.data());
+        }
+        m_pointers.push_back(nullptr);
+    }
+    ArgumentVector(const ArgumentVector&) = delete;
+    ArgumentVector& operator=(const ArgumentVector&) = delete;
+
+    char* const* get() const { return m_pointers.data(); }
+
+private:
+    std::vector<std::string> m_words;
+    std::vector<char*> m_pointers;
+};
+
+// Fails early with the error the start would give, so that the common faults (a missing or
+// non-executable program) are reported without starting anything.
+void checkExecutable(const std::string& path) {
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0) {
+        throwSystemError(errno);
+    }
+    if (!S_ISREG(status.st_mode)) {
+        throwSystemError(EACCES);
+    }
+    if (access(path.c_str(), X_OK) != 0) {
+        throwSystemError(errno);
+    }
+}
+
+// The status of a child, waiting for it to end; -1 when it cannot be waited for.
+int waitForChild(pid_t pid) {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) {
+            return -1;
+        }
+    }
+    return status;
+}
+
+// Reads the whole of a small report, retrying after signals; the count of bytes read.
+std::size_t readReport(int fd, void* buffer, std::size_t size) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = read(fd, static_cast<char*>(buffer) + done, size - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
+}
+
+// Between fork() and exec only async-signal-safe calls are made (signal-safety(7)): the caller
+// may have threads (Qt's), whose locks the child inherits in whatever state they were.
+[[noreturn]] void execInNewSession(const std::string& path, char* const* argv, int reportFd) {
+    setsid();
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    // execve(2) resets caught signals to their defaults but keeps ignored ones ignored.
+    struct sigaction defaultAction {};
+    defaultAction.sa_handler = SIG_DFL;
+    for (int signal = 1; signal < NSIG; ++signal) {
+        sigaction(signal, &defaultAction, nullptr);
+    }
+    const int null = open("/dev/null", O_RDWR);
+    if (null >= 0) {
+        dup2(null, STDIN_FILENO);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        if (null > STDERR_FILENO) {
+            close(null);
+        }
+    }
+    // close_range(2): CLOSE_RANGE_CLOEXEC marks the descriptors close-on-exec instead of closing
+    // them, so the report pipe stays open until the exec succeeds.
+    close_range(STDERR_FILENO + 1, ~0u, CLOSE_RANGE_CLOEXEC);
+    execve(path.c_str(), argv, environ);
+    const int error = errno;
+    [[maybe_unused]] const ssize_t written = write(reportFd, &error, sizeof error);
+    _exit(127);
+}
+
 }  // namespace
+
+void startExecutable(const std::string& path, std::span<const std::string> arguments) {
+    checkExecutable(path);
+    const ArgumentVector argv(path, arguments);
+    int report[2];
+    // The pipe reports a failed exec; a successful one closes it (O_CLOEXEC), and so does the
+    // end of the intermediate process.
+    if (pipe2(report, O_CLOEXEC) != 0) {
+        throwSystemError(errno);
+    }
+    const pid_t intermediate = fork();
+    if (intermediate < 0) {
+        const int error = errno;
+        close(report[0]);
+        close(report[1]);
+        throwSystemError(error);
+    }
+    if (intermediate == 0) {
+        close(report[0]);
+        const pid_t program = fork();
+        if (program < 0) {
+            const int error = errno;
+            [[maybe_unused]] const ssize_t written = write(report[1], &error, sizeof error);
+            _exit(1);
+        }
+        if (program == 0) {
+            execInNewSession(path, argv.get(), report[1]);
+        }
+        // The program's parent ends here, so the system adopts it.
+        _exit(0);
+    }
+    close(report[1]);
+    waitForChild(intermediate);
+    int error = 0;
+    const std::size_t reported = readReport(report[0], &error, sizeof error);
+    close(report[0]);
+    if (reported == sizeof error) {
+        throwSystemError(error);
+    }
+}
+
+int runExecutable(const std::string& path, std::span<const std::string> arguments) {
+    checkExecutable(path);
+    const ArgumentVector argv(path, arguments);
+    const SpawnSetup setup(SpawnSetup::Isolation::Full);
+    pid_t pid = 0;
+    // glibc's posix_spawn reports a failed exec (ENOEXEC, EACCES, ...) as its own result.
+    if (const int error = posix_spawn(&pid, path.c_str(), setup.actions(), setup.attributes(),
+                                      argv.get(), environ)) {
+        throwSystemError(error);
+    }
+    const int status = waitForChild(pid);
+    return status >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 std::string findInPath(std::string_view name) {
     if (name.empty() || name.find('/') != std::string_view::npos) {

@@ -1,0 +1,167 @@
+// schedule_description_test.cpp - the sentences of schedules in the console's own strings.
+#include "console/core/schedule_description.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <string_view>
+
+#include "common/faults.h"
+#include "resources/bravikmc_resources.h"
+#include "testsupport/fault_code.h"
+
+namespace bravik::console {
+namespace {
+
+// A schedule as a task document writes it; an empty text leaves the field at every value.
+struct Fields {
+    const char* minutes = "";
+    const char* hours = "";
+    const char* daysOfWeek = "";
+    const char* days = "";
+    const char* months = "";
+    const char* years = "";
+};
+
+taskdoc::Schedule scheduleOf(const Fields& fields) {
+    taskdoc::Schedule schedule;
+    schedule.setMinutes(std::string_view(fields.minutes));
+    schedule.setHours(std::string_view(fields.hours));
+    schedule.setDaysOfWeek(std::string_view(fields.daysOfWeek));
+    schedule.setDays(std::string_view(fields.days));
+    schedule.setMonths(std::string_view(fields.months));
+    schedule.setYears(std::string_view(fields.years));
+    return schedule;
+}
+
+std::string traceOf(const Fields& f) {
+    return std::string("minutes=") + f.minutes + " hours=" + f.hours +
+           " daysOfWeek=" + f.daysOfWeek + " days=" + f.days + " months=" + f.months +
+           " years=" + f.years;
+}
+
+class ScheduleDescriptionTest : public testing::Test {
+protected:
+    std::string describe(const Fields& fields, const DescriptionLocales& locales = kUnitedStates) {
+        return describeSchedule(scheduleOf(fields), m_strings, locales);
+    }
+
+    // Short date M/d/yyyy; the week starts on Sunday.
+    static inline const DescriptionLocales kUnitedStates{"en_US", "en_US"};
+
+    resources::ResourceModule m_strings{resources::bravikmcResources(), "",
+                                        resources::SatelliteTag::LanguageIdHex};
+};
+
+TEST_F(ScheduleDescriptionTest, WordsEachCombinationOfFieldKinds) {
+    const struct {
+        Fields fields;
+        const char* description;
+    } kCases[] = {
+        // Time part: every minute, minutes of every hour, every minute of hours, a time of day,
+        // and the other combinations of minutes and hours.
+        {{}, "every minute"},
+        {{.minutes = "5"}, "every hour at 5 minutes passed the hour"},
+        {{.minutes = "0,15,30,45"}, "every hour at 0,15,30 and 45 minutes passed the hour"},
+        {{.hours = "8"}, "every minutes at 8 AM"},
+        {{.hours = "9-12"}, "every minutes at 9 AM-12 PM"},
+        {{.minutes = "0", .hours = "8"}, "8:00 AM"},
+        {{.minutes = "45", .hours = "23"}, "11:45 PM"},
+        {{.minutes = "0,30", .hours = "8"}, "minutes: 0 and 30 hours: 8 AM"},
+        {{.minutes = "0", .hours = "8,9"}, "minutes: 0 hours: 8 AM,9 AM"},
+        {{.minutes = "0,30", .hours = "9-17"}, "minutes: 0 and 30 hours: 9 AM-5 PM"},
+        // Date part, by which of days, months and years are restricted.
+        {{.minutes = "0", .hours = "8", .days = "1"}, "8:00 AM on the 1 of every month"},
+        {{.minutes = "0", .hours = "8", .days = "1,2,3,10"},
+         "8:00 AM on the 1-3 and 10 of every month"},
+        {{.minutes = "0", .hours = "8", .months = "1-3"}, "8:00 AM every day in Jan-Mar"},
+        {{.months = "1,2,3,6"}, "every minute every day in Jan-Mar and Jun"},
+        {{.minutes = "0", .hours = "8", .days = "15", .months = "2,3"},
+         "8:00 AM on the 15 of Feb,Mar"},
+        {{.days = "1", .months = "5"}, "every minute on the 1 of May"},
+        {{.years = "2010"}, "every minute every day during the 2010"},
+        {{.years = "2009-2010"}, "every minute every day during the 2009,2010"},
+        {{.years = "2008,2010-2012"}, "every minute every day during the 2008 and 2010-2012"},
+        {{.days = "1,15", .years = "2010,2011"},
+         "every minute on the 1 and 15 of every month during the 2010 and 2011"},
+        {{.days = "1", .years = "2010"}, "every minute on the 1 of every month during the 2010"},
+        {{.months = "12", .years = "2010"}, "every minute every day in Dec during the 2010"},
+        {{.months = "6-8", .years = "2010-2012"},
+         "every minute every day in Jun-Aug during the 2010-2012"},
+        {{.minutes = "0", .hours = "8", .days = "25", .months = "12", .years = "2010"},
+         "8:00 AM 12/25/2010"},
+        // 2012 is a leap year.
+        {{.days = "29", .months = "2", .years = "2012"}, "every minute 2/29/2012"},
+        {{.days = "1-3", .months = "1", .years = "2010"},
+         "every minute days: 1-3 months: Jan years: 2010"},
+        {{.days = "25", .months = "12", .years = "2010,2011"},
+         "every minute days: 25 months: Dec years: 2010 and 2011"},
+        {{.days = "25", .months = "11,12", .years = "2010"},
+         "every minute days: 25 months: Nov,Dec years: 2010"},
+        // Weekday part, also next to a date part.
+        {{.minutes = "0", .hours = "8", .daysOfWeek = "1-5"}, "8:00 AM on weekdays"},
+        {{.minutes = "0", .hours = "8", .daysOfWeek = "0,6"}, "8:00 AM at weekends"},
+        {{.minutes = "0", .hours = "8", .daysOfWeek = "6,7"}, "8:00 AM at weekends"},
+        {{.minutes = "0", .hours = "8", .daysOfWeek = "1,3,5"}, "8:00 AM Mon,Wed,Fri"},
+        {{.minutes = "0", .hours = "8", .daysOfWeek = "0,1"}, "8:00 AM Sun,Mon"},
+        {{.minutes = "0", .hours = "8", .daysOfWeek = "0-6"}, "8:00 AM"},
+        {{.daysOfWeek = "1-6"}, "every minute Mon,Tue,Wed,Thu,Fri,Sat"},
+        {{.daysOfWeek = "1", .days = "1"}, "every minute on the 1 of every month Mon"},
+        {{.minutes = "30", .hours = "7", .daysOfWeek = "1-5", .months = "1-6,9-12"},
+         "7:30 AM every day in Jan-Jun and Sep-Dec on weekdays"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(traceOf(c.fields));
+        EXPECT_EQ(describe(c.fields), c.description);
+    }
+}
+
+TEST_F(ScheduleDescriptionTest, ListsWeekdaysFromTheFirstDayOfTheInterfaceLocalesWeek) {
+    // en_GB starts the week on Monday and writes the time as 08:00.
+    const DescriptionLocales britain{"en_GB", "en_GB"};
+    EXPECT_EQ(describe({.minutes = "0", .hours = "8", .daysOfWeek = "0,1"}, britain),
+              "08:00 Mon,Sun");
+    EXPECT_EQ(describe({.daysOfWeek = "0,1,6"}, britain), "every minute Mon,Sat,Sun");
+    EXPECT_EQ(describe({.daysOfWeek = "0,1,6"}), "every minute Sun,Mon,Sat");
+    // The order follows the interface locale, the time of day the user's.
+    const DescriptionLocales germanInterface{"de_DE", "en_US"};
+    EXPECT_EQ(describe({.minutes = "0", .hours = "8", .daysOfWeek = "0,1"}, germanInterface),
+              "8:00 AM Mo.,So.");
+}
+
+TEST_F(ScheduleDescriptionTest, NamesHoursAndMonthsInTheInterfaceLocaleAndDatesInTheUsers) {
+    const DescriptionLocales mixed{"de_DE", "en_US"};
+    EXPECT_EQ(describe({.minutes = "0", .hours = "8,9", .months = "3"}, mixed),
+              "minutes: 0 hours: 08 Uhr,09 Uhr every day in März");
+    EXPECT_EQ(
+        describe({.minutes = "0", .hours = "8", .days = "25", .months = "12", .years = "2010"},
+                 {"en_US", "de_DE"}),
+        "08:00 25.12.2010");
+}
+
+TEST_F(ScheduleDescriptionTest, FailsForASingleDateThatDoesNotExist) {
+    const Fields kCases[] = {
+        {.minutes = "0", .hours = "8", .days = "31", .months = "4", .years = "2011"},
+        {.days = "29", .months = "2", .years = "2011"},
+    };
+    for (const auto& fields : kCases) {
+        SCOPED_TRACE(traceOf(fields));
+        EXPECT_EQ(testsupport::faultCodeOf([&] { describe(fields); }),
+                  faults::codeFromSystemError(EINVAL));
+    }
+}
+
+TEST_F(ScheduleDescriptionTest, FailsForAPatternThatDoesNotFitItsInserts) {
+    // A satellite's pattern names a second insert where there is one.
+    constexpr std::string_view kStrings =
+        R"(<resources><string id="201">every hour at %2</string></resources>)";
+    const resources::ResourceModule strings({kStrings, {}}, "",
+                                            resources::SatelliteTag::LanguageIdHex);
+    EXPECT_EQ(testsupport::faultCodeOf(
+                  [&] { describeSchedule(scheduleOf({.minutes = "0"}), strings, kUnitedStates); }),
+              faults::codeFromSystemError(EINVAL));
+}
+
+}  // namespace
+}  // namespace bravik::console

@@ -1,0 +1,19 @@
+// task_model.h - the task an editor works on: its document, its name and its state.
+#pragma once
+
+#include <string>
+
+#include "taskdoc/task_document.h"
+#include "taskdoc/task_store.h"
+
+namespace bravik::console {
+
+// Owned by the action that opens the editor. The editors change the document and the name only
+// when Done succeeds; the state is the caller's and no editor changes it.
+struct TaskModel {
+    taskdoc::TaskDocument document;
+    std::string name;
+    taskdoc::TaskState state = taskdoc::TaskState::Enabled;
+};
+
+}  // namespace bravik::console
