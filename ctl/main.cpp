@@ -10,6 +10,7 @@
 #include "ctl/command.h"
 #include "ctl/describe_command.h"
 #include "ctl/log_command.h"
+#include "ctl/notify_command.h"
 #include "ctl/reg_command.h"
 #include "ctl/task_commands.h"
 
@@ -29,6 +30,8 @@ constexpr Subcommand kSubcommands[] = {
     {"list", "list the tasks with their state and next occurrence", runListCommand},
     {"describe", "print a task's or a schedule's description, as the console shows it",
      runDescribeCommand},
+    {"notify", "list, add and clear notification entries; start the notification service",
+     runNotifyCommand},
 };
 
 void printUsage(std::ostream& out) {

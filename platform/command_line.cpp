@@ -59,24 +59,25 @@ std::vector<std::string> splitCommandLine(std::string_view commandLine) {
     return words;
 }
 
+std::string quoteWord(std::string_view word) {
+    std::string quoted = "\"";
+    for (const char c : word) {
+        if (c == '"' || c == '\\') {
+            quoted += '\\';
+        }
+        quoted += c;
+    }
+    quoted += '"';
+    return quoted;
+}
+
 std::string joinCommandLine(std::span<const std::string> words) {
     std::string line;
     for (const std::string& word : words) {
         if (&word != &words.front()) {
             line += ' ';
         }
-        if (!needsQuotes(word)) {
-            line += word;
-            continue;
-        }
-        line += '"';
-        for (const char c : word) {
-            if (c == '"' || c == '\\') {
-                line += '\\';
-            }
-            line += c;
-        }
-        line += '"';
+        line += needsQuotes(word) ? quoteWord(word) : word;
     }
     return line;
 }

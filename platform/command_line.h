@@ -20,9 +20,13 @@ namespace bravik::platform {
 // "/home/u/Alarm", "1.task".
 std::vector<std::string> splitCommandLine(std::string_view commandLine);
 
+// The word in quotes, with \" for each quote and \\ for each backslash inside them, so that
+// splitCommandLine reads it back as one word whatever it holds ("" for an empty word). For
+// inserting text into a command line as one argument.
+std::string quoteWord(std::string_view word);
+
 // Joins words with single spaces so that splitCommandLine gives them back: a word that is empty
-// or holds white space or a quote is written in quotes, with \" for each quote and \\ for each
-// backslash inside them; any other word is written as it is.
+// or holds white space or a quote is written as quoteWord writes it, any other word as it is.
 std::string joinCommandLine(std::span<const std::string> words);
 
 }  // namespace bravik::platform

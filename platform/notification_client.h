@@ -55,7 +55,8 @@ void removePreviousNotifications(NotificationClient& client, std::string_view mo
 // caller's display and session bus).
 //
 // The program is serviceProgramPath(). Throws W32Fault when it cannot be started (ENOENT when
-// it does not exist), and a Fault naming it when it started but gave up before listening.
+// it does not exist), and a Fault naming it when it started but gave up before listening, or
+// when a service holds the instance lock but does not listen within a few seconds.
 void ensureServiceRunning();
 
 // The bravik-notifyd program: the environment variable BRAVIK_NOTIFYD when it is set (tests and

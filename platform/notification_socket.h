@@ -7,6 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "common/file_descriptor.h"
+#include "platform/instance_lock.h"
+
 namespace bravik::platform {
 
 // The entries changed: read them again.
@@ -26,10 +29,11 @@ bool isNotificationServiceListening();
 // runtime folder is unusable.
 bool sendToNotificationService(std::string_view message);
 
-// The service's end: an exclusive lock on runtimeFolder() + "/notifyd.lock", held for the
-// service's life so that one service runs per user, and the socket, bound after a file that a
-// service which ended without cleaning up left behind is removed. The socket file is removed
-// when the object goes.
+// The service's end. It holds the instance lock "notifyd.lock" of the runtime folder for the
+// service's life, so that one service runs per user, and writes the service's process id in
+// decimal and a line feed to runtimeFolder() + "/notifyd.pid". The socket is bound after removing
+// a socket file that a service which ended without cleaning up left behind. Both files are
+// removed when the object goes.
 class NotificationSocket {
 public:
     // The socket, or nothing when another service holds the lock. Throws W32Fault when the lock
@@ -40,15 +44,15 @@ public:
     NotificationSocket& operator=(const NotificationSocket&) = delete;
 
     // Readable when a message waits.
-    int fd() const { return m_fd; }
+    int fd() const { return m_fd.get(); }
     // Every message waiting, without blocking.
     std::vector<std::string> receive();
 
 private:
-    NotificationSocket(int lockFd, int fd, std::string path);
+    NotificationSocket(InstanceLock lock, files::FileDescriptor fd, std::string path);
 
-    int m_lockFd;
-    int m_fd;
+    InstanceLock m_lock;
+    files::FileDescriptor m_fd;
     std::string m_path;
 };
 

@@ -49,8 +49,8 @@ void signalCompletion(const std::string& name) {
     }
     // sendto(2) fails with ENOENT or ECONNREFUSED when nobody has bound the name: nobody listens.
     static constexpr char kDone[] = "done";
-    sendto(fd.get(), kDone, sizeof kDone - 1, MSG_NOSIGNAL,
-           reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    sendto(fd.get(), kDone, sizeof kDone - 1, MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&address),
+           sizeof address);
 }
 
 }  // namespace bravik::platform

@@ -9,8 +9,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "common/faults.h"
 #include "common/file_descriptor.h"
@@ -21,6 +23,9 @@
 
 namespace bravik::platform {
 namespace {
+
+// How long a service that holds the instance lock may take to listen.
+constexpr std::chrono::seconds kStartPatience{3};
 
 // Creates the folder of the database when it is missing; the last folder is the user's alone.
 std::string withFolder(std::string databasePath) {
@@ -135,6 +140,17 @@ void ensureServiceRunning() {
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         throw faults::Fault(program + " did not start");
+    }
+    // The launcher also succeeds when it finds another service holding the instance lock (one
+    // that the service manager started a moment ago, say); that one binds its socket right
+    // after taking the lock.
+    const auto deadline = std::chrono::steady_clock::now() + kStartPatience;
+    while (!isNotificationServiceListening()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            throw faults::Fault(program + " runs but does not listen on " +
+                                notificationSocketPath());
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }
 

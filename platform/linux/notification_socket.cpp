@@ -2,7 +2,6 @@
 #include "platform/notification_socket.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -12,6 +11,7 @@
 
 #include "common/faults.h"
 #include "common/file_descriptor.h"
+#include "platform/file_system.h"
 #include "platform/user_folders.h"
 
 namespace bravik::platform {
@@ -60,54 +60,40 @@ bool sendToNotificationService(std::string_view message) {
 }
 
 std::unique_ptr<NotificationSocket> NotificationSocket::tryBind() {
+    auto lock = InstanceLock::tryAcquire("notifyd.lock");
+    if (!lock) {
+        return nullptr;
+    }
     const std::string folder = runtimeFolder();
-    // FIXME: the instance lock of the scheduler pass does the same; share it once it builds here.
-    const int lockFd =
-        open((folder + "/notifyd.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (lockFd < 0) {
+    // Whoever must stop the service finds it here.
+    replaceFile(folder + "/notifyd.pid", std::to_string(getpid()) + "\n");
+    const std::string path = folder + "/notifyd.socket";
+    const sockaddr_un address = addressOf(path);
+    files::FileDescriptor fd(datagramSocket(SOCK_NONBLOCK));
+    // Holding the lock, this is the only service: a socket file here is a dead one's.
+    unlink(path.c_str());
+    if (bind(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         throw faults::W32Fault::lastError();
     }
-    if (flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
-        const int error = errno;
-        close(lockFd);
-        if (error == EWOULDBLOCK) {
-            return nullptr;
-        }
-        throw faults::W32Fault::fromSystemError(error);
-    }
-    const std::string path = folder + "/notifyd.socket";
-    try {
-        const sockaddr_un address = addressOf(path);
-        const int fd = datagramSocket(SOCK_NONBLOCK);
-        // Holding the lock, this is the only service: a socket file here is a dead one's.
-        unlink(path.c_str());
-        if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-            const int error = errno;
-            close(fd);
-            throw faults::W32Fault::fromSystemError(error);
-        }
-        return std::unique_ptr<NotificationSocket>(new NotificationSocket(lockFd, fd, path));
-    } catch (...) {
-        close(lockFd);
-        throw;
-    }
+    return std::unique_ptr<NotificationSocket>(
+        new NotificationSocket(std::move(*lock), std::move(fd), path));
 }
 
-NotificationSocket::NotificationSocket(int lockFd, int fd, std::string path)
-    : m_lockFd(lockFd), m_fd(fd), m_path(std::move(path)) {}
+NotificationSocket::NotificationSocket(InstanceLock lock, files::FileDescriptor fd,
+                                       std::string path)
+    : m_lock(std::move(lock)), m_fd(std::move(fd)), m_path(std::move(path)) {}
 
 NotificationSocket::~NotificationSocket() {
-    // The file goes first, while the lock still keeps another service from binding a new one.
+    // The files go while the lock still keeps another service from making new ones.
     unlink(m_path.c_str());
-    close(m_fd);
-    close(m_lockFd);
+    unlink((files::folderOf(m_path) + "/notifyd.pid").c_str());
 }
 
 std::vector<std::string> NotificationSocket::receive() {
     std::vector<std::string> messages;
     char buffer[kLongestMessage];
     for (;;) {
-        const ssize_t size = recv(m_fd, buffer, sizeof buffer, 0);
+        const ssize_t size = recv(m_fd.get(), buffer, sizeof buffer, 0);
         if (size < 0) {
             if (errno == EINTR) {
                 continue;

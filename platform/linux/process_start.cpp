@@ -89,8 +89,8 @@ void spawn(const std::string& executable, std::vector<std::string> arguments) {
     const SpawnSetup setup;
     pid_t pid = 0;
     // glibc's posix_spawn reports a failed exec (ENOEXEC, EACCES, ...) as its own result.
-    if (const int error = posix_spawn(&pid, executable.c_str(), setup.actions(), setup.attributes(),
-                                      argv.data(), environ)) {
+    if (const int error = posix_spawn(&pid, executable.c_str(), setup.actions(),
+                                      setup.attributes(), argv.data(), environ)) {
         throwSystemError(error);
     }
 }
@@ -257,8 +257,7 @@ std::string findInPath(std::string_view name) {
         const std::size_t colon = path.find(':', start);
         std::string folder(path.substr(start, colon - start));
         // An empty entry of PATH means the current folder.
-        std::string candidate =
-            (folder.empty() ? std::string(".") : folder) + "/" + std::string(name);
+        std::string candidate = (folder.empty() ? std::string(".") : folder) + "/" + std::string(name);
         if (isExecutableFile(candidate)) {
             return candidate;
         }
@@ -276,7 +275,7 @@ void startProgram(const std::string& program, std::string_view commandLine) {
         if (executable.empty()) {
             throwSystemError(ENOENT);
         }
-    } else if (struct stat status{}; stat(program.c_str(), &status) != 0) {
+    } else if (struct stat status {}; stat(program.c_str(), &status) != 0) {
         throwSystemError(errno);
     } else if (!S_ISREG(status.st_mode) || access(program.c_str(), X_OK) != 0) {
         // A document, a sound or a folder: the desktop's opener knows what to start for it.

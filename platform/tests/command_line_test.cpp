@@ -68,6 +68,17 @@ TEST(CommandLineTest, JoinsWithQuotesOnlyWhereNeeded) {
     }
 }
 
+TEST(CommandLineTest, QuotedWordIsReadBackAsOneWord) {
+    for (const std::string word :
+         {"", "plain", "03/02/2009 7:30 AM", "say \"hi\"", "a\\", "\\\"", " \t\n"}) {
+        SCOPED_TRACE(word);
+        const std::string quoted = platform::quoteWord(word);
+        EXPECT_EQ(quoted.front(), '"');
+        EXPECT_EQ(splitCommandLine(quoted), Words{word});
+        EXPECT_EQ(splitCommandLine("-t " + quoted + " tail"), (Words{"-t", word, "tail"}));
+    }
+}
+
 TEST(CommandLineTest, SplitGivesBackWhatJoinWasGiven) {
     // Words drawn from the characters that matter to the rule, empty words included.
     constexpr char kAlphabet[] = {'a', 'Z', ' ', '\t', '\n', '"', '\\', '/', '-', '\xc3'};

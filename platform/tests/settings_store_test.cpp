@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/faults.h"
+#include "platform/sqlite_database.h"
 #include "platform/tests/child_processes.h"
 #include "platform/user_folders.h"
 #include "testsupport/temp_home.h"
@@ -290,6 +291,36 @@ TEST_F(SettingsStoreTest, SeedsAreAppliedOnce) {
     }
     const SettingsStore store(storePath());
     EXPECT_FALSE(store.keyExists(Hive::CurrentUser, "ControlPanel"));
+}
+
+TEST_F(SettingsStoreTest, OpensAStoreOfTheFirstVersionAsItIs) {
+    // The first version kept one version number for its tables and seeds together: a store it
+    // made, whose clock sound the user deleted, has version 1 and the seed recorded.
+    {
+        platform::SqliteDatabase db(storePath(), {});
+        db.execute(R"sql(
+            CREATE TABLE keys (id INTEGER PRIMARY KEY, parent INTEGER REFERENCES keys(id),
+                               name TEXT NOT NULL, folded TEXT NOT NULL);
+            CREATE UNIQUE INDEX keys_by_name ON keys(parent, folded);
+            CREATE TABLE key_values (key INTEGER NOT NULL REFERENCES keys(id) ON DELETE CASCADE,
+                                     name TEXT NOT NULL, folded TEXT NOT NULL,
+                                     type INTEGER NOT NULL, data BLOB NOT NULL,
+                                     PRIMARY KEY (key, folded));
+            CREATE TABLE applied_seeds (name TEXT PRIMARY KEY);
+            INSERT INTO keys (id, parent, name, folded) VALUES
+                (1, NULL, 'HKEY_LOCAL_MACHINE', 'hkey_local_machine'),
+                (2, NULL, 'HKEY_CURRENT_USER', 'hkey_current_user'),
+                (3, 1, 'Software', 'software');
+            INSERT INTO key_values VALUES (3, 'Kept', 'kept', 4, x'07040000');
+            INSERT INTO applied_seeds VALUES ('clock-sound');
+            PRAGMA user_version = 1;
+        )sql");
+    }
+    SettingsStore store(storePath());
+    EXPECT_EQ(settings::readDword(store, Hive::LocalMachine, "Software", "kept"), 0x407u);
+    EXPECT_FALSE(store.keyExists(Hive::CurrentUser, kClockKey));
+    store.write(Hive::CurrentUser, "New", "v", Value::dword(1));
+    EXPECT_EQ(settings::readDword(store, Hive::CurrentUser, "new", "V"), 1u);
 }
 
 TEST_F(SettingsStoreTest, DefaultStoreLivesInAPrivateFolder) {

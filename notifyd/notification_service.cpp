@@ -1,0 +1,256 @@
+// notification_service.cpp - the service's loop over the timer, its socket, the time-zone watch
+// and the signals.
+#include "notifyd/notification_service.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+#include "common/faults.h"
+#include "platform/command_line.h"
+#include "platform/detached_process.h"
+#include "platform/local_date_time.h"
+
+namespace bravik::notifyd {
+namespace {
+
+using namespace std::chrono_literals;
+
+// How long the time-zone file must be quiet before a change counts: replacing it is a burst of
+// events (a new link made, then renamed over the old one).
+constexpr auto kSettleDelay = 200ms;
+// How soon a step that failed (the database busy for longer than its timeout) is tried again.
+constexpr auto kRetryDelay = 5s;
+// With no time entry the timer is still armed this far ahead: only an armed timer reports
+// jumps of the clock.
+constexpr std::time_t kIdleWait = 7 * 24 * 3600;
+// How often the service looks for the folder of the time-zone file while it is missing.
+constexpr auto kWatchRenewal = 30s;
+
+// What identifies the content of the time-zone file without reading it: where its link points
+// and the file it resolves to. Empty when it does not exist.
+std::string identityOf(const std::string& path) {
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0) {
+        return {};
+    }
+    char target[PATH_MAX];
+    const ssize_t length = readlink(path.c_str(), target, sizeof target);
+    std::string identity =
+        length > 0 ? std::string(target, static_cast<std::size_t>(length)) : std::string();
+    for (const auto number :
+         {static_cast<long long>(status.st_dev), static_cast<long long>(status.st_ino),
+          static_cast<long long>(status.st_size), static_cast<long long>(status.st_mtim.tv_sec),
+          static_cast<long long>(status.st_mtim.tv_nsec)}) {
+        identity += ':' + std::to_string(number);
+    }
+    return identity;
+}
+
+int millisecondsUntil(std::chrono::steady_clock::time_point deadline) {
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
+}
+
+std::string describe(const platform::NotificationEntry& entry) {
+    return "entry " + std::to_string(entry.handle) + " (" + entry.program +
+           (entry.commandLine.empty() ? "" : " " + entry.commandLine) + ")";
+}
+
+}  // namespace
+
+NotificationService::NotificationService(std::unique_ptr<platform::NotificationSocket> socket,
+                                         ServiceOptions options)
+    : m_socket(std::move(socket)),
+      m_options(std::move(options)),
+      m_store(m_options.databasePath),
+      m_signals({SIGCHLD, SIGTERM, SIGINT, SIGHUP}),
+      m_timeZoneWatch(m_options.localtimePath),
+      m_timeZoneIdentity(identityOf(m_options.localtimePath)) {}
+
+NotificationService::~NotificationService() = default;
+
+void NotificationService::log(const std::string& message) const {
+    const std::string line =
+        "bravik-notifyd: " +
+        platform::formatLocalDateTime(platform::localDateTimeOf(std::time(nullptr))) + " " +
+        message + "\n";
+    std::fputs(line.c_str(), stderr);
+}
+
+template <typename Step>
+void NotificationService::guarded(const char* what, Step step) {
+    try {
+        step();
+    } catch (...) {
+        log(std::string(what) + " failed, trying again shortly: " +
+            faults::currentExceptionText(faults::TextRule::AnyException, "unexpected error"));
+        m_retryAt = std::chrono::steady_clock::now() + kRetryDelay;
+    }
+}
+
+int NotificationService::run() {
+    log(std::string("started; database ") + m_options.databasePath + ", time zone file " +
+        m_options.localtimePath + ", " +
+        (m_timer.wakesFromSuspend() ? "waking from suspend" : "not waking from suspend"));
+    // Whatever came due while the service was down fires now.
+    guarded("catching up", [this] { reschedule(); });
+
+    while (!m_stopping) {
+        std::optional<SteadyTime> deadline = m_timeZoneSettled;
+        if (m_retryAt && (!deadline || *m_retryAt < *deadline)) {
+            deadline = m_retryAt;
+        }
+        const bool watching = m_timeZoneWatch.isWatching();
+        if (!watching) {
+            const SteadyTime renewal = std::chrono::steady_clock::now() + kWatchRenewal;
+            deadline = deadline ? std::min(*deadline, renewal) : renewal;
+        }
+        pollfd fds[] = {
+            {m_signals.fd(), POLLIN, 0},
+            {m_timer.fd(), POLLIN, 0},
+            {m_socket->fd(), POLLIN, 0},
+            {m_timeZoneWatch.fd(), POLLIN, 0},
+        };
+        if (poll(fds, std::size(fds), deadline ? millisecondsUntil(*deadline) : -1) < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            log("poll failed: " + faults::faultText(faults::W32Fault::lastError()));
+            return 1;
+        }
+        if (fds[0].revents != 0) {
+            for (const int signal : m_signals.read()) {
+                if (signal == SIGCHLD) {
+                    reapChildren();
+                } else {
+                    m_stopping = true;
+                }
+            }
+        }
+        if (fds[1].revents != 0) {
+            guarded("the timer", [this] {
+                switch (m_timer.read()) {
+                    case platform::AlarmTimer::Event::Expired:
+                        reschedule();
+                        break;
+                    case platform::AlarmTimer::Event::ClockChanged:
+                        clockChanged("the wall clock changed");
+                        break;
+                    case platform::AlarmTimer::Event::None:
+                        break;
+                }
+            });
+        }
+        if (fds[2].revents != 0) {
+            guarded("a message", [this] { handleMessages(); });
+        }
+        if ((fds[3].revents != 0 || !watching) && m_timeZoneWatch.readChanges()) {
+            m_timeZoneSettled = std::chrono::steady_clock::now() + kSettleDelay;
+        }
+        const SteadyTime now = std::chrono::steady_clock::now();
+        if (m_timeZoneSettled && now >= *m_timeZoneSettled) {
+            m_timeZoneSettled.reset();
+            guarded("the time zone", [this] { checkTimeZone(); });
+        }
+        if (m_retryAt && now >= *m_retryAt) {
+            m_retryAt.reset();
+            guarded("rescheduling", [this] { reschedule(); });
+        }
+    }
+    log("stopped");
+    return 0;
+}
+
+void NotificationService::reschedule() {
+    for (;;) {
+        const std::time_t now = std::time(nullptr);
+        for (const auto& entry : m_store.takeDue(platform::localDateTimeOf(now))) {
+            startProgram(entry);
+        }
+        const auto earliest = m_store.earliestStart();
+        if (!earliest) {
+            m_timer.armAt(now + kIdleWait);
+            return;
+        }
+        const std::time_t instant = platform::instantOf(*earliest);
+        if (instant > now) {
+            m_timer.armAt(instant);
+            return;
+        }
+        // The clock passed the start time between the two reads: take that entry as well.
+        for (const auto& entry : m_store.takeDue(*earliest)) {
+            startProgram(entry);
+        }
+    }
+}
+
+void NotificationService::clockChanged(const char* reason) {
+    log(std::string(reason) + "; starting the clock-change entries");
+    // The zone may be what changed; the C library reads it again only when asked.
+    tzset();
+    for (const auto& entry : m_store.eventEntries(platform::kClockChangedEvent)) {
+        startProgram(entry);
+    }
+    // The timer was cancelled by the jump; the time entries go on the clock again, and those
+    // the jump passed fire now.
+    reschedule();
+}
+
+void NotificationService::handleMessages() {
+    bool changed = false;
+    for (const std::string& message : m_socket->receive()) {
+        if (message == platform::kEntriesChangedMessage) {
+            changed = true;
+        } else if (message == platform::kClockChangedMessage) {
+            clockChanged("clock change announced");
+            changed = false;
+        } else {
+            log("ignored an unknown message of " + std::to_string(message.size()) + " bytes");
+        }
+    }
+    if (changed) {
+        reschedule();
+    }
+}
+
+void NotificationService::checkTimeZone() {
+    std::string identity = identityOf(m_options.localtimePath);
+    // While the file is missing (between removing a link and making the new one) the change
+    // is not over yet; the next event brings the new file.
+    if (identity.empty() || identity == m_timeZoneIdentity) {
+        return;
+    }
+    m_timeZoneIdentity = std::move(identity);
+    clockChanged("the time zone changed");
+}
+
+void NotificationService::startProgram(const platform::NotificationEntry& entry) {
+    std::vector<std::string> args{entry.program};
+    for (auto& word : platform::splitCommandLine(entry.commandLine)) {
+        args.push_back(std::move(word));
+    }
+    try {
+        const pid_t pid = platform::startDetached(entry.program, args);
+        log("started " + describe(entry) + " as process " + std::to_string(pid));
+    } catch (const faults::Fault& fault) {
+        log("cannot start " + describe(entry) + ": " + faults::faultText(fault));
+    }
+}
+
+void NotificationService::reapChildren() {
+    int status = 0;
+    while (waitpid(-1, &status, WNOHANG) > 0) {
+    }
+}
+
+}  // namespace bravik::notifyd
