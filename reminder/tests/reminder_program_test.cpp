@@ -178,11 +178,15 @@ TEST_F(ReminderProgramTest, SnoozedAlarmsRingAgainThroughTheNotificationService)
     EXPECT_EQ(platform::splitCommandLine(entries[0].commandLine), alarmA);
     EXPECT_EQ(entries[0].start, addSeconds(snoozedAt, std::chrono::seconds(3)));
 
-    // B comes due while A sleeps: its start clears only B's own snoozes, so A's stays.
+    // B comes due while A sleeps: its start clears only B's own pending snoozes (here one left
+    // from earlier), so A's stays.
+    client.addTime({2099, 1, 1, 7, 5, 0}, REMINDER_PATH, platform::joinCommandLine(alarmB));
     const pid_t firstB = startReminder(alarmB);
     ASSERT_TRUE(
         eventually([&] { return playersOf(m_home.file("sounds/b.oga")).contains(firstB); }));
-    EXPECT_EQ(client.list().size(), 1u);
+    entries = client.list();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(platform::splitCommandLine(entries[0].commandLine), alarmA);
     snoozeInWindow(alarmB);
     EXPECT_EQ(client.list().size(), 2u);
 
