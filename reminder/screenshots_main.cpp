@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "common/file_descriptor.h"
 #include "common/resource_module.h"
 #include "device/sim/simulated_device.h"
 #include "platform/settings_store.h"
@@ -30,6 +31,7 @@ struct Variant {
     const char* message;  // nullptr: no task document
     bool noSnooze;
     bool silenced;
+    bool german = false;
 };
 
 const Variant kVariants[] = {
@@ -45,6 +47,8 @@ const Variant kVariants[] = {
      "give it away after ten minutes.",
      false, false},
     {"reminder-no-document.png", "Reminder", nullptr, false, false},
+    {"reminder-countdown-de.png", "07:00 Aufstehen", "Aufstehen! Der Zug fährt um 7:42.", false,
+     true, true},
 };
 
 std::string writeTask(const std::string& folder, const char* name, const char* message) {
@@ -78,6 +82,15 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(output);
 
     resources::ScopedResourceModule module(resources::reminderResources());
+    // The German satellite lies next to the programs, and so next to this one.
+    resources::ResourceModule german(resources::reminderResources(),
+                                     files::folderOf(platform::modulePath()) + "/reminder",
+                                     resources::SatelliteTag::LanguageIdHex);
+    if (!german.loadSatellite(0x0407)) {
+        std::fprintf(stderr, "reminder-screenshots: no German satellite at %s\n",
+                     german.satellitePath(0x0407).c_str());
+        return 1;
+    }
     const platform::SettingsStore settings = platform::SettingsStore::openDefault();
     // The clock sound of a window without a document would be looked for; none is wanted here.
     const device::SteadyClock clock;
@@ -88,6 +101,7 @@ int main(int argc, char** argv) {
                                          });
     int failures = 0;
     for (const Variant& variant : kVariants) {
+        resources::ResourceModule::install(variant.german ? &german : &module.module());
         reminder::QtTimers timers;
         const reminder::AlarmServices services{settings, device, timers, snooze,
                                                platform::systemSoundsFolder()};
@@ -109,6 +123,7 @@ int main(int argc, char** argv) {
         }
         window.hide();
     }
+    resources::ResourceModule::install(&module.module());
     std::error_code ignored;
     std::filesystem::remove_all(home, ignored);
     return failures == 0 ? 0 : 1;

@@ -256,6 +256,34 @@ TEST_F(AlarmWindowTest, AMissingScreenSaverNeverKeepsTheAlarmFromRinging) {
     EXPECT_EQ(window->countdown(), 5);
 }
 
+TEST_F(AlarmWindowTest, NewSystemColoursAreTakenAtOnce) {
+    const auto window = open();
+    QPalette palette = window->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    palette.setColor(QPalette::WindowText, QColor(0x10, 0x20, 0x30));
+    window->setPalette(palette);
+    EXPECT_EQ(window->colours().alert.rgb(), qRgb(0xFF, 0xFF, 0xFF));
+    EXPECT_EQ(window->colours().picture.rgb(), qRgb(0xE0, 0xE0, 0xE0));
+    EXPECT_EQ(window->colours().text.rgb(), qRgb(0x10, 0x20, 0x30));
+}
+
+TEST_F(AlarmWindowTest, WithoutItsSoftKeyMenuTheWindowIsNotCreated) {
+    // Resources whose menu 100 is missing, as in a broken satellite.
+    const resources::ResourceData broken{
+        "<resources><string id=\"150\" name=\"CannotCreateMainWindow\">Cannot create main "
+        "window</string></resources>",
+        {}};
+    const resources::ScopedResourceModule module(broken);
+    m_services.emplace(AlarmServices{m_settings, m_device, m_timers, m_snooze, ""});
+    try {
+        AlarmWindow window(*m_services, "x", {taskFile(), false});
+        ADD_FAILURE() << "created";
+    } catch (const faults::Fault& fault) {
+        EXPECT_EQ(faults::faultText(fault), "Cannot create main window");
+    }
+    EXPECT_EQ(newRequests(), Lines{}) << "nothing rang";
+}
+
 TEST(AlarmLookTest, ThePictureIsALighterShadeOfTheBackground) {
     const struct {
         QRgb alert;
