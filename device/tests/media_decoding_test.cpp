@@ -10,6 +10,12 @@
 #include "platform/settings_store.h"
 #include "testsupport/temp_home.h"
 
+// Qt Multimedia connects to PulseAudio through a process-wide object that is never freed; the
+// leak checker of the sanitized build would report its memory at exit.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libpulse.so\n";
+}
+
 namespace bravik::device {
 
 TEST(MediaDecodingTest, DecodesTheSeededClockSound) {

@@ -190,7 +190,7 @@ TEST_F(AlarmWindowTest, SnoozeEndsTheAlarmAndGivesTheVolumeBack) {
 
 TEST_F(AlarmWindowTest, WithoutSnoozeEveryKeyDismisses) {
     for (const Qt::Key key : {Qt::Key_Space, Qt::Key_F1, Qt::Key_F2}) {
-        SCOPED_TRACE(QTest::toString(key));
+        SCOPED_TRACE(static_cast<int>(key));
         const auto window = open(true);
         EXPECT_EQ(window->softKeys().text(Side::Left), "Dismiss");
         EXPECT_EQ(window->softKeys().text(Side::Right), "");
