@@ -16,6 +16,8 @@ packages=(
     # documents strictly in tests.
     faketime libexpat1-dev
     sound-theme-freedesktop xdg-utils
+    # The alarm window's painting test draws text offscreen, which needs a font.
+    fonts-dejavu-core
 )
 
 missing=()

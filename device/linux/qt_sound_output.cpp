@@ -1,0 +1,43 @@
+// qt_sound_output.cpp - QMediaPlayer and QAudioOutput.
+#include "device/linux/qt_sound_output.h"
+
+#include <QAudioOutput>
+#include <QMediaPlayer>
+#include <QUrl>
+
+namespace bravik::device {
+namespace {
+
+class QtMediaPlayer final : public MediaPlayer {
+public:
+    explicit QtMediaPlayer(const std::string& path) {
+        m_output.setVolume(1.0f);
+        m_player.setAudioOutput(&m_output);
+        m_player.setSource(QUrl::fromLocalFile(QString::fromStdString(path)));
+        m_player.play();
+    }
+
+    void play() override { m_player.play(); }
+    void stop() override { m_player.stop(); }
+
+    std::chrono::milliseconds position() const override {
+        // At the end of the media the player stops; whatever position it reports then, the
+        // sound is over and counts as back at its start.
+        if (m_player.playbackState() == QMediaPlayer::StoppedState) {
+            return std::chrono::milliseconds(0);
+        }
+        return std::chrono::milliseconds(m_player.position());
+    }
+
+private:
+    QAudioOutput m_output;
+    QMediaPlayer m_player;
+};
+
+}  // namespace
+
+std::unique_ptr<MediaPlayer> QtSoundOutput::play(const std::string& path) {
+    return std::make_unique<QtMediaPlayer>(path);
+}
+
+}  // namespace bravik::device

@@ -1,0 +1,90 @@
+// alerting.h - everything an alarm does to be noticed: the sound in a loop, the volume, the
+// vibration and the lit display, and how it all stops.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "common/settings.h"
+#include "device/device.h"
+#include "reminder/timers.h"
+#include "reminder/volume_keeper.h"
+#include "taskdoc/task_document.h"
+
+namespace bravik::reminder {
+
+inline constexpr std::chrono::milliseconds kLoopPeriod{500};
+inline constexpr std::chrono::milliseconds kVolumeRampPeriod{1000};
+inline constexpr std::chrono::milliseconds kBacklightPeriod{45000};
+// The start of the increasing volume, in percent of the target.
+inline constexpr unsigned kRampStartPercent = 10;
+
+// The alerting of one alarm window. It runs the timers Loop, RingDelay, VolumeRamp, Activity and
+// Backlight of the window's Timers; the window hands their expiries to handleTimer().
+//
+// Ring types, by the reminder element's "vibrate" and "sound":
+//   vibrate absent, a sound      the sound plays at once
+//   "0", a sound                 vibration and sound start at once
+//   "true", no sound             vibration only
+//   "N" (N > 0), a sound         vibration; after N seconds it stops and the sound starts
+//   absent, no sound             nothing but the window and the backlight
+// A missing element rings the device's clock sound (readClockSound) instead.
+//
+// A device service that is missing or fails never keeps the alarm from ringing: failures of
+// the backlight, the vibrator and the volume are ignored.
+class Alerting {
+public:
+    // soundsFolder: where a bare clock-sound name is found; backlightReason: why the display is
+    // kept lit, for the desktop. Everything passed in must outlive the alerting.
+    Alerting(device::Device& device, Timers& timers, VolumeKeeper& volume,
+             const settings::Reader& settings, std::string soundsFolder,
+             std::string backlightReason);
+    ~Alerting();
+    Alerting(const Alerting&) = delete;
+    Alerting& operator=(const Alerting&) = delete;
+
+    // Starts the alerting, once: keeps the display lit (released after 45 s), arms the Activity
+    // Timeout, and rings as reminder says, or the clock sound when there is none. The reminder's
+    // message is appended to message; when its settings cannot be applied (a sound file that is
+    // missing or a folder, a player that cannot be made), message becomes message 202 with the
+    // failure and the clock sound rings. Throws a fault only when the clock sound fails to play.
+    void start(const std::optional<taskdoc::Reminder>& reminder, std::string& message);
+
+    // Stops the sound, the vibration, the volume ramp, a pending vibrate-first phase, the
+    // Activity Timeout and the backlight requirement. The player and the volume stay as they are
+    // until the alerting is destroyed. Stopping again does nothing more.
+    void stop();
+
+    // Releases a held backlight requirement and makes a new one; throws the device's fault when
+    // it cannot be made.
+    void requestBacklight();
+
+    // Handles an expiry of one of its timers; false for a timer that is not its own.
+    bool handleTimer(TimerId id);
+
+    bool holdsBacklight() const { return m_backlight != nullptr; }
+    bool isVibrating() const { return m_vibrating; }
+
+private:
+    void applyRingSettings();
+    void playClockSound();
+    void playFile(const std::string& path);
+    void startVibrating();
+    void stopVibrating();
+
+    device::Device& m_device;
+    Timers& m_timers;
+    VolumeKeeper& m_volume;
+    const settings::Reader& m_settings;
+    std::string m_soundsFolder;
+    std::string m_backlightReason;
+    std::optional<taskdoc::Reminder> m_reminder;
+    std::unique_ptr<device::MediaPlayer> m_player;
+    bool m_playing = false;
+    bool m_vibrating = false;
+    // Released before the player when the alerting goes.
+    std::unique_ptr<device::BacklightRequirement> m_backlight;
+};
+
+}  // namespace bravik::reminder

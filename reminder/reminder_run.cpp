@@ -1,0 +1,52 @@
+// reminder_run.cpp - the run of the reminder program.
+#include "reminder/reminder_run.h"
+
+#include <QApplication>
+#include <ctime>
+
+#include "common/resource_module.h"
+#include "device/device.h"
+#include "platform/command_line.h"
+#include "platform/notification_client.h"
+#include "platform/user_folders.h"
+#include "reminder/alarm_window.h"
+#include "reminder/qt_timers.h"
+#include "reminder/reminder_options.h"
+#include "reminder/snooze.h"
+#include "resources/reminder_ids.h"
+#include "ui/text_conversion.h"
+
+namespace bravik::reminder {
+
+namespace ids = resources::ids::reminder;
+
+void runReminder(const std::vector<std::string>& arguments,
+                 const platform::SettingsStore& settings) {
+    std::string program;
+    try {
+        program = platform::modulePath();
+    } catch (const faults::IFaultBase&) {
+        // Without its own path the run cannot find its snoozes, nor register one.
+    }
+    const SnoozeService snooze(settings, {program, platform::joinCommandLine(arguments)},
+                               platform::NotificationClient::defaultPath(),
+                               [] { return platform::localDateTimeOf(std::time(nullptr)); });
+    try {
+        snooze.removePendingSnoozes();
+    } catch (const faults::IFaultBase&) {
+        // The alarm rings all the same; a snooze left behind rings it once more.
+    }
+
+    const RunStart start = prepareRun(arguments);
+    const QString title = ui::toQString(
+        start.title.empty() ? resources::loadString(ids::kReminderTitle) : start.title);
+    const device::SteadyClock clock;
+    const auto device = device::openDevice(device::selectDeviceKind(settings), clock);
+    QtTimers timers;
+    const AlarmServices services{settings, *device, timers, snooze, platform::systemSoundsFolder()};
+    AlarmWindow window(services, title, start.parameters);
+    window.show();
+    QApplication::exec();
+}
+
+}  // namespace bravik::reminder

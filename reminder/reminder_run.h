@@ -1,0 +1,18 @@
+// reminder_run.h - one run of the reminder program, from its arguments to the closed window.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/settings_store.h"
+
+namespace bravik::reminder {
+
+// Clears the pending snoozes of this alarm, opens the alarm window for the arguments on the
+// device that the settings choose, and runs the event loop until the window is closed. The
+// resource module must be installed and a QApplication must exist. Throws a fault when the
+// window cannot be made (message 150).
+void runReminder(const std::vector<std::string>& arguments,
+                 const platform::SettingsStore& settings);
+
+}  // namespace bravik::reminder

@@ -1,0 +1,87 @@
+// snooze.cpp - the snooze notification and the two time-outs.
+#include "reminder/snooze.h"
+
+#include <cerrno>
+
+#include "common/faults.h"
+#include "common/locale.h"
+#include "platform/command_line.h"
+#include "platform/notification_client.h"
+
+namespace bravik::reminder {
+namespace {
+
+std::optional<std::uint32_t> readTimeout(const settings::Reader& settings, std::string_view name) {
+    return settings::readDword(settings, settings::Hive::LocalMachine, settings::kBravikKey, name);
+}
+
+}  // namespace
+
+std::chrono::seconds snoozeTimeout(const settings::Reader& settings) {
+    const auto value = readTimeout(settings, settings::kSnoozeTimeout);
+    return value ? std::chrono::seconds(*value) : kDefaultSnoozeTimeout;
+}
+
+std::chrono::milliseconds activityTimeout(const settings::Reader& settings) {
+    const auto value = readTimeout(settings, settings::kActivityTimeout);
+    return value ? std::chrono::milliseconds(*value) : kDefaultActivityTimeout;
+}
+
+platform::LocalDateTime addSeconds(const platform::LocalDateTime& time,
+                                   std::chrono::seconds seconds) {
+    using namespace std::chrono;
+    const sys_days day = year_month_day{year(time.year), month(static_cast<unsigned>(time.month)),
+                                        std::chrono::day(static_cast<unsigned>(time.day))};
+    const sys_seconds later =
+        day + hours(time.hour) + minutes(time.minute) + std::chrono::seconds(time.second) + seconds;
+    const sys_days laterDay = floor<days>(later);
+    const year_month_day date(laterDay);
+    const hh_mm_ss clock(later - laterDay);
+    return {static_cast<int>(date.year()),
+            static_cast<int>(static_cast<unsigned>(date.month())),
+            static_cast<int>(static_cast<unsigned>(date.day())),
+            static_cast<int>(clock.hours().count()),
+            static_cast<int>(clock.minutes().count()),
+            static_cast<int>(clock.seconds().count())};
+}
+
+SnoozeService::SnoozeService(const settings::Reader& settings, RunIdentity run,
+                             std::string notificationsPath, Now now)
+    : m_settings(settings),
+      m_run(std::move(run)),
+      m_notificationsPath(std::move(notificationsPath)),
+      m_now(std::move(now)) {}
+
+platform::LocalDateTime SnoozeService::registerSnooze() const {
+    if (m_run.program.empty()) {
+        throw faults::W32Fault::fromSystemError(ENOENT);
+    }
+    const platform::LocalDateTime start = addSeconds(m_now(), snoozeTimeout(m_settings));
+    platform::NotificationClient client(m_notificationsPath);
+    client.addTime(start, m_run.program, m_run.commandLine);
+    return start;
+}
+
+int SnoozeService::removePendingSnoozes() const {
+    if (m_run.program.empty()) {
+        return 0;
+    }
+    platform::NotificationClient client(m_notificationsPath);
+    const auto arguments = platform::splitCommandLine(m_run.commandLine);
+    int removed = 0;
+    for (const auto& entry : client.list()) {
+        if (entry.trigger != platform::TriggerType::Time ||
+            !locale::equalsIgnoreCase(entry.program, m_run.program) ||
+            platform::splitCommandLine(entry.commandLine) != arguments) {
+            continue;
+        }
+        try {
+            removed += client.clear(entry.handle) ? 1 : 0;
+        } catch (const faults::IFaultBase&) {
+            // Another start of the same alarm may have cleared it first.
+        }
+    }
+    return removed;
+}
+
+}  // namespace bravik::reminder

@@ -1,0 +1,66 @@
+// snooze.h - how long an alarm rings and sleeps, and the notification that starts a snoozed
+// alarm again.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+#include "common/settings.h"
+#include "platform/local_date_time.h"
+
+namespace bravik::reminder {
+
+inline constexpr std::chrono::seconds kDefaultSnoozeTimeout{600};
+inline constexpr std::chrono::milliseconds kDefaultActivityTimeout{300000};
+
+// "Snooze Timeout" (seconds) and "Activity Timeout" (milliseconds), DWORDs under
+// HKEY_LOCAL_MACHINE settings::kBravikKey, used as they are (0 included); the default when the
+// value is missing, not a DWORD or not 4 bytes long.
+std::chrono::seconds snoozeTimeout(const settings::Reader& settings);
+std::chrono::milliseconds activityTimeout(const settings::Reader& settings);
+
+// The wall-clock fields seconds later, by the calendar alone (no time zone: 23:55 plus ten
+// minutes is 00:05 of the next day also on the night the clocks change).
+platform::LocalDateTime addSeconds(const platform::LocalDateTime& time,
+                                   std::chrono::seconds seconds);
+
+// A run of the reminder as the notification service starts it: its program file and its
+// arguments joined into one command line (platform::joinCommandLine), so that a restart
+// receives exactly the same arguments.
+struct RunIdentity {
+    std::string program;
+    std::string commandLine;
+};
+
+// The snooze notifications of one run.
+class SnoozeService {
+public:
+    using Now = std::function<platform::LocalDateTime()>;
+
+    // notificationsPath: the notification database (platform::NotificationClient::defaultPath()
+    // for the user's); now: the local time (localDateTimeOf(time(nullptr)) in the program).
+    SnoozeService(const settings::Reader& settings, RunIdentity run, std::string notificationsPath,
+                  Now now);
+
+    const RunIdentity& run() const { return m_run; }
+
+    // Registers a time entry that starts the run again at now + snoozeTimeout(), and returns its
+    // start. Throws W32Fault (ENOENT) when the run's program is unknown, and the faults of the
+    // notification client.
+    platform::LocalDateTime registerSnooze() const;
+
+    // Clears the pending entries that would start this same alarm: the same program (compared
+    // without regard to case) with the same arguments. The snoozes of other alarms stay, so
+    // every snoozed alarm rings again. Returns how many were cleared; an entry that cannot be
+    // cleared is skipped. Throws the client's faults when the entries cannot be listed.
+    int removePendingSnoozes() const;
+
+private:
+    const settings::Reader& m_settings;
+    RunIdentity m_run;
+    std::string m_notificationsPath;
+    Now m_now;
+};
+
+}  // namespace bravik::reminder

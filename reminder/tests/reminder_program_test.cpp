@@ -1,0 +1,221 @@
+// reminder_program_test.cpp - the reminder program as a process on the simulated device: it
+// rings; a snooze goes through the real notification service and rings the alarm again; two
+// overlapping alarms keep each other's snoozes; the console's Test Alarm rings it.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QTest>
+#include <chrono>
+#include <ctime>
+#include <set>
+#include <thread>
+
+#include "console/core/companion_launch.h"
+#include "device/sim/device_journal.h"
+#include "device/sim/simulated_device.h"
+#include "platform/command_line.h"
+#include "platform/notification_client.h"
+#include "platform/notification_socket.h"
+#include "platform/settings_store.h"
+#include "platform/user_folders.h"
+#include "reminder/alarm_window.h"
+#include "reminder/qt_timers.h"
+#include "reminder/snooze.h"
+#include "resources/reminder_resources.h"
+#include "taskdoc/task_document.h"
+#include "testsupport/temp_home.h"
+
+extern char** environ;
+
+namespace bravik::reminder {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kSeededClockSound =
+    "/usr/share/sounds/freedesktop/stereo/alarm-clock-elapsed.oga";
+
+template <typename Condition>
+bool eventually(Condition condition, std::chrono::milliseconds patience = 15s) {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
+pid_t spawn(const std::string& program, const std::vector<std::string>& arguments,
+            const std::string& log) {
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const auto& argument : arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log.c_str(),
+                                     O_WRONLY | O_CREAT | O_APPEND, 0600);
+    pid_t pid = 0;
+    const int error = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return error == 0 ? pid : -1;
+}
+
+class ReminderProgramTest : public ::testing::Test {
+protected:
+    ReminderProgramTest() {
+        m_home.write("sounds/a.oga", "a");
+        m_home.write("sounds/b.oga", "b");
+        writeAlarm("Alarm A.task", "a.oga", "Alarm A");
+        writeAlarm("Alarm B.task", "b.oga", "Alarm B");
+    }
+
+    ~ReminderProgramTest() override {
+        // Every reminder of the test rang on the simulated device, so the journal names them.
+        for (const auto& entry : journal()) {
+            if (entry.processId != getpid()) {
+                kill(static_cast<pid_t>(entry.processId), SIGKILL);
+            }
+        }
+        for (const pid_t child : m_children) {
+            kill(child, SIGTERM);
+            waitpid(child, nullptr, 0);
+        }
+    }
+
+    void writeAlarm(const std::string& name, const std::string& sound, const std::string& text) {
+        m_home.write(name, "<task appname=\"" REMINDER_PATH
+                           "\" cmd=\"-t $(Time) $(Taskpath)\">"
+                           "<reminder sound=\"" +
+                               m_home.file("sounds/" + sound) + "\"><message>" + text +
+                               "</message></reminder></task>");
+    }
+
+    std::vector<device::JournalEntry> journal() const {
+        return device::readDeviceJournal(device::SimulatedDevice::defaultFolder() + "/device.log");
+    }
+
+    // The processes other than this one that asked to play path.
+    std::set<long> playersOf(const std::string& path) const {
+        std::set<long> players;
+        for (const auto& entry : journal()) {
+            if (entry.event == "play" && entry.argument == path && entry.processId != getpid()) {
+                players.insert(entry.processId);
+            }
+        }
+        return players;
+    }
+
+    pid_t startReminder(const std::vector<std::string>& arguments) {
+        const pid_t pid = spawn(REMINDER_PATH, arguments, m_home.file("reminder.log"));
+        m_children.push_back(pid);
+        return pid;
+    }
+
+    void startService() {
+        m_children.push_back(spawn(NOTIFYD_PATH, {"--foreground"}, m_home.file("notifyd.log")));
+        ASSERT_TRUE(eventually([] { return platform::isNotificationServiceListening(); }));
+    }
+
+    // Snoozes the alarm of arguments as the real program would, with a window in this process
+    // whose run is REMINDER_PATH with those arguments. Returns the time of the snooze.
+    platform::LocalDateTime snoozeInWindow(const std::vector<std::string>& arguments) {
+        platform::LocalDateTime snoozedAt;
+        const SnoozeService snooze(m_settings,
+                                   {REMINDER_PATH, platform::joinCommandLine(arguments)},
+                                   platform::NotificationClient::defaultPath(), [&] {
+                                       snoozedAt = platform::localDateTimeOf(std::time(nullptr));
+                                       return snoozedAt;
+                                   });
+        const device::SteadyClock clock;
+        device::SimulatedDevice device(clock, device::SimulatedDevice::defaultFolder());
+        QtTimers timers;
+        const AlarmServices services{m_settings, device, timers, snooze, ""};
+        const RunStart start = prepareRun(arguments);
+        AlarmWindow window(services, QString::fromStdString(start.title), start.parameters);
+        window.show();
+        QTest::keyClick(window.content(), Qt::Key_F2);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(window.isVisible());
+        return snoozedAt;
+    }
+
+    testsupport::TempHome m_home;
+    testsupport::ScopedEnvironment m_device{"BRAVIK_DEVICE", "simulated"};
+    resources::ScopedResourceModule m_resources{resources::reminderResources()};
+    platform::SettingsStore m_settings = platform::SettingsStore::openDefault();
+    std::vector<pid_t> m_children;
+};
+
+}  // namespace
+
+TEST_F(ReminderProgramTest, ATaskThatCannotBeLoadedRingsTheClockSound) {
+    const pid_t reminder = startReminder({"-t", "7:00 AM", m_home.file("Gone.task")});
+    ASSERT_TRUE(eventually([&] { return playersOf(kSeededClockSound).contains(reminder); }));
+}
+
+TEST_F(ReminderProgramTest, SnoozedAlarmsRingAgainThroughTheNotificationService) {
+    m_settings.write(settings::Hive::LocalMachine, settings::kBravikKey, settings::kSnoozeTimeout,
+                     settings::Value::dword(3));
+    const std::vector<std::string> alarmA = {"-t", "7:00 AM", m_home.file("Alarm A.task")};
+    const std::vector<std::string> alarmB = {"-t", "7:05 AM", m_home.file("Alarm B.task")};
+
+    const platform::LocalDateTime snoozedAt = snoozeInWindow(alarmA);
+    platform::NotificationClient client;
+    auto entries = client.list();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].program, REMINDER_PATH);
+    EXPECT_EQ(platform::splitCommandLine(entries[0].commandLine), alarmA);
+    EXPECT_EQ(entries[0].start, addSeconds(snoozedAt, std::chrono::seconds(3)));
+
+    // B comes due while A sleeps: its start clears only B's own pending snoozes (here one left
+    // from earlier), so A's stays.
+    client.addTime({2099, 1, 1, 7, 5, 0}, REMINDER_PATH, platform::joinCommandLine(alarmB));
+    const pid_t firstB = startReminder(alarmB);
+    ASSERT_TRUE(
+        eventually([&] { return playersOf(m_home.file("sounds/b.oga")).contains(firstB); }));
+    entries = client.list();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(platform::splitCommandLine(entries[0].commandLine), alarmA);
+    snoozeInWindow(alarmB);
+    EXPECT_EQ(client.list().size(), 2u);
+
+    // The service starts both again, each with its own arguments; each rings its own sound.
+    startService();
+    ASSERT_TRUE(eventually([&] {
+        return playersOf(m_home.file("sounds/a.oga")).size() == 1 &&
+               playersOf(m_home.file("sounds/b.oga")).size() == 2;
+    })) << "the snoozed alarms did not ring again";
+    EXPECT_TRUE(eventually([&] { return client.list().empty(); }));
+}
+
+TEST_F(ReminderProgramTest, TestAlarmRingsTheAlarmOnAPrivateCopy) {
+    m_settings.write(settings::Hive::LocalMachine, settings::kBravikKey, settings::kReminderPath,
+                     settings::Value::string(REMINDER_PATH));
+    const taskdoc::TaskDocument document = taskdoc::TaskDocument::open(m_home.file("Alarm A.task"));
+    // runTestAlarm waits for the reminder to end; a user would dismiss it, here it is ended once
+    // it rings.
+    std::thread dismisser([&] {
+        if (eventually([&] { return !playersOf(m_home.file("sounds/a.oga")).empty(); })) {
+            for (const long pid : playersOf(m_home.file("sounds/a.oga"))) {
+                kill(static_cast<pid_t>(pid), SIGTERM);
+            }
+        }
+    });
+    console::runTestAlarm(document, m_settings);
+    dismisser.join();
+    ASSERT_EQ(playersOf(m_home.file("sounds/a.oga")).size(), 1u);
+    EXPECT_TRUE(platform::NotificationClient().list().empty());
+}
+
+}  // namespace bravik::reminder
