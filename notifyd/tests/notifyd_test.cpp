@@ -17,6 +17,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -148,6 +149,7 @@ protected:
     void startService() {
         ASSERT_LE(m_service, 0) << "already running";
         const std::string log = m_home.file("notifyd.log");
+        const std::size_t startsBefore = countOf(serviceLog(), kStartedLine);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
@@ -160,6 +162,20 @@ protected:
         posix_spawn_file_actions_destroy(&actions);
         ASSERT_TRUE(eventually([] { return platform::isNotificationServiceListening(); }))
             << serviceLog();
+        // The socket listens a moment before the service watches the time-zone file; the
+        // service logs its start once everything is in place.
+        ASSERT_TRUE(eventually([&] { return countOf(serviceLog(), kStartedLine) > startsBefore; }))
+            << serviceLog();
+    }
+
+    static constexpr std::string_view kStartedLine = " started; ";
+
+    static std::size_t countOf(const std::string& text, std::string_view part) {
+        std::size_t count = 0;
+        for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+            ++count;
+        }
+        return count;
     }
 
     // Ends the service with the signal and reaps it.
