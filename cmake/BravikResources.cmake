@@ -92,6 +92,9 @@ endfunction()
 # attribute value may hold '>'.
 function(_bravik_start_tags xml_file kinds out_var)
     _bravik_read_resource_file("${xml_file}" text)
+    # A ';' (of a character reference such as the tab "&#9;" in a menu item's text) would split
+    # the tags into list elements; ids, names and picture files hold none, so it can go.
+    string(REPLACE ";" "" text "${text}")
     set(attribute "[ \t\r\n]+[A-Za-z_:][-A-Za-z0-9_:.]*[ \t\r\n]*=[ \t\r\n]*(\"[^\"]*\"|'[^']*')")
     string(REPLACE ";" "|" alternatives "${kinds}")
     string(REGEX MATCHALL "<(${alternatives})(${attribute})*[ \t\r\n]*/?>" tags "${text}")

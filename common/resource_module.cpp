@@ -6,17 +6,16 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
-#include <fstream>
 #include <functional>
 #include <initializer_list>
 #include <map>
 #include <optional>
 #include <set>
-#include <sstream>
 #include <unordered_map>
 #include <utility>
 
 #include "common/faults.h"
+#include "common/file_descriptor.h"
 
 namespace bravik::resources {
 
@@ -259,22 +258,14 @@ std::unique_ptr<ResourceCatalogue> parseCatalogue(std::string_view xml,
     return catalogue;
 }
 
+// A satellite or picture file that cannot be read, is not a regular file or is too large reads
+// as missing: the program's own resources stand in for it.
 std::optional<std::string> readWholeFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    try {
+        return files::readFile(path);
+    } catch (const faults::IFaultBase&) {
         return std::nullopt;
     }
-    std::ostringstream content;
-    content << file.rdbuf();
-    if (file.bad() || !content) {
-        return std::nullopt;
-    }
-    return std::move(content).str();
-}
-
-std::string folderOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
 
 template <typename Map>
@@ -344,7 +335,7 @@ bool ResourceModule::loadSatellite(locale::LangId id) {
     if (!content) {
         return false;
     }
-    const std::string folder = folderOf(path);
+    const std::string folder = files::folderOf(path);
     std::unique_ptr<const ResourceCatalogue> catalogue;
     try {
         catalogue = parseCatalogue(*content, [&folder](std::string_view file) {

@@ -277,6 +277,13 @@ std::string toUtf8(std::string_view content) {
         }
         return convertToUtf8(rest, signature);
     }
+    // UTF-16 without a byte-order mark still starts with "<" (XML 1.0, appendix F).
+    if (content.starts_with(std::string_view("<\0", 2))) {
+        return convertToUtf8(content, "UTF-16LE");
+    }
+    if (content.starts_with(std::string_view("\0<", 2))) {
+        return convertToUtf8(content, "UTF-16BE");
+    }
     const std::string encoding = declaredEncoding(content);
     if (encoding.empty() || text::equalsIgnoringAsciiCase(encoding, "UTF-8") ||
         text::equalsIgnoringAsciiCase(encoding, "UTF8")) {

@@ -98,12 +98,12 @@ int runDescribeCommand(std::span<const std::string> args, Session& session) {
             // Without a satellite for the language the console speaks English, and so does this.
             strings.loadSatellite(*language);
         }
-        const console::DescriptionLocales locales{localeId, localeId};
+        const console::ScheduleDescriber describer(strings, {localeId, localeId});
 
         int exitCode = kExitSuccess;
         for (std::size_t i = 0; i < schedules.size(); ++i) {
             try {
-                session.out() << console::describeSchedule(*schedules[i], strings, locales) << '\n';
+                session.out() << describer.describe(*schedules[i]) << '\n';
             } catch (const faults::IFaultBase& fault) {
                 // The list shows the reason in place of the description.
                 session.out() << faults::faultText(fault) << '\n';

@@ -17,6 +17,9 @@ public:
     // The lock on runtimeFolder() + "/" + name, or nothing when another process holds it.
     // Throws faults::W32Fault when the file cannot be opened or locked for another reason.
     static std::optional<InstanceLock> tryAcquire(const std::string& name);
+    // The lock on the same file, waiting as long as another process holds it. Throws
+    // faults::W32Fault when the file cannot be opened or locked.
+    static InstanceLock acquire(const std::string& name);
 
 private:
     explicit InstanceLock(files::FileDescriptor fd) : m_fd(std::move(fd)) {}

@@ -19,9 +19,7 @@ namespace bravik::taskdoc {
 
 namespace {
 
-constexpr unsigned kNoDocumentsFolderString = resources::ids::shared::kNoDocumentsFolder;
-constexpr unsigned kTemplatesString = resources::ids::shared::kTemplates;
-constexpr unsigned kBadTaskNameString = resources::ids::shared::kBadTaskName;
+using namespace resources::ids::shared;
 
 constexpr std::string_view kEnabledSuffix = ".task";
 constexpr std::string_view kDisabledSuffix = ".task.disabled";
@@ -49,11 +47,10 @@ std::string fileNameOf(std::string_view name, TaskState state) {
 // "/" would put the file into another folder, and a NUL would end the path early.
 void checkTaskName(std::string_view name) {
     if (name.find('/') != std::string_view::npos) {
-        throw faults::Fault(resources::loadString(kBadTaskNameString));
+        throw faults::Fault(resources::loadString(kBadTaskName));
     }
     if (name.find('\0') != std::string_view::npos) {
-        // FIXME: a string of the shared resource table, once there is one for this text.
-        throw faults::Fault("A task name can't contain a NUL character.");
+        throw faults::Fault(resources::loadString(kTaskNameWithNul));
     }
 }
 
@@ -329,9 +326,9 @@ std::optional<std::string> TaskStore::alarmTemplatePath(AccessMode mode) {
             }
             const std::string documents = platform::documentsFolder(platform::Create::IfMissing);
             if (documents.empty()) {
-                throw faults::Fault(resources::loadString(kNoDocumentsFolderString));
+                throw faults::Fault(resources::loadString(kNoDocumentsFolder));
             }
-            folder = joinPath(documents, resources::loadString(kTemplatesString));
+            folder = joinPath(documents, resources::loadString(kTemplates));
             if (text::utf16Length(folder) > kMaxPathUnits) {
                 throw faults::W32Fault(kBadPathName);
             }

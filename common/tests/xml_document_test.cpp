@@ -326,6 +326,8 @@ TEST(XmlDocumentTest, DeclaredEncodingsAreConvertedToUtf8) {
         {"UTF-8 byte-order mark", "\xEF\xBB\xBF<a>\xC3\xA9</a>", "\xC3\xA9"},
         {"UTF-16LE byte-order mark", std::string("\xFF\xFE<\0a\0>\0\xE9\0<\0/\0a\0>\0", 18),
          "\xC3\xA9"},
+        {"UTF-16BE without byte-order mark", std::string("\0<\0a\0>\0\xE9\0<\0/\0a\0>", 16),
+         "\xC3\xA9"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);

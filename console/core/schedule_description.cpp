@@ -3,13 +3,10 @@
 
 #include <bit>
 #include <cerrno>
-#include <optional>
 #include <utility>
-#include <vector>
 
 #include "common/faults.h"
 #include "common/locale.h"
-#include "common/message_format.h"
 #include "resources/bravikmc_ids.h"
 
 namespace bravik::console {
@@ -24,161 +21,164 @@ constexpr std::uint32_t kWeekends = 0x41;  // Saturday and Sunday
 
 // ICU gives an empty text for a date that does not exist and for a locale it cannot serve; the
 // system's formatting failed then, and the caller reports it like any failed call.
-std::string checked(std::string text) {
+const std::string& checked(const std::string& text) {
     if (text.empty()) {
         throw faults::W32Fault::fromSystemError(EINVAL);
     }
     return text;
 }
 
-unsigned lowestValue(std::uint64_t mask) {
-    return static_cast<unsigned>(std::countr_zero(mask));
+int lowestValue(std::uint64_t mask) {
+    return std::countr_zero(mask);
 }
 
-class Describer {
-public:
-    Describer(const Schedule& schedule, const resources::ResourceModule& strings,
-              const DescriptionLocales& locales)
-        : m_schedule(schedule),
-          m_strings(strings),
-          m_locales(locales),
-          m_separators{strings.string(kDescriptionRangeSeparator),
-                       strings.string(kDescriptionListSeparator),
-                       strings.string(kDescriptionLastItemSeparator)},
-          m_kinds(taskdoc::fieldKinds(schedule)) {}
-
-    std::string describe() const {
-        std::string text = timePart();
-        for (const std::string& part : {datePart(), weekdayPart()}) {
-            if (!part.empty()) {
-                text += ' ';
-                text += part;
-            }
-        }
-        return text;
-    }
-
-private:
-    FieldKind kind(taskdoc::FieldShift field) const { return taskdoc::fieldKind(m_kinds, field); }
-
-    std::string format(unsigned id, const std::vector<resources::MessageInsert>& inserts) const {
-        std::optional<std::string> text = resources::formatMessage(m_strings.string(id), inserts);
-        if (!text) {
-            throw faults::W32Fault::fromSystemError(EINVAL);
-        }
-        return *std::move(text);
-    }
-
-    std::string minutesList() const {
-        return taskdoc::formatValueSet(m_schedule.minutes(), m_separators, taskdoc::printNumber);
-    }
-    std::string hoursList() const {
-        return taskdoc::formatValueSet(m_schedule.hours(), m_separators, [this](unsigned hour) {
-            return checked(locale::hourText(m_locales.interfaceLocale, static_cast<int>(hour)));
-        });
-    }
-    std::string daysList() const {
-        return taskdoc::formatValueSet(m_schedule.days(), m_separators, taskdoc::printNumber);
-    }
-    std::string monthsList() const {
-        return taskdoc::formatValueSet(m_schedule.months(), m_separators, [this](unsigned month) {
-            return checked(locale::monthName(m_locales.interfaceLocale, static_cast<int>(month),
-                                             locale::NameForm::Abbreviated));
-        });
-    }
-    std::string yearsList() const {
-        return taskdoc::formatYears(m_schedule.years(), m_separators, taskdoc::printNumber);
-    }
-
-    std::string timePart() const {
-        const FieldKind minutes = kind(taskdoc::kMinutesShift);
-        const FieldKind hours = kind(taskdoc::kHoursShift);
-        if (hours == taskdoc::kEveryValue) {
-            return minutes == taskdoc::kEveryValue ? m_strings.string(kEveryMinute)
-                                                   : format(kEveryHourAtMinutes, {minutesList()});
-        }
-        if (minutes == taskdoc::kEveryValue) {
-            return format(kEveryMinuteOfHours, {hoursList()});
-        }
-        if (minutes == taskdoc::kOneValue && hours == taskdoc::kOneValue) {
-            return checked(locale::shortTime(m_locales.userLocale,
-                                             static_cast<int>(lowestValue(m_schedule.hours())),
-                                             static_cast<int>(lowestValue(m_schedule.minutes()))));
-        }
-        return format(kMinutesAndHours, {minutesList(), hoursList()});
-    }
-
-    std::string datePart() const {
-        const FieldKind days = kind(taskdoc::kDaysShift);
-        const FieldKind months = kind(taskdoc::kMonthsShift);
-        const FieldKind years = kind(taskdoc::kYearsShift);
-        const bool everyDay = days == taskdoc::kEveryValue;
-        const bool everyMonth = months == taskdoc::kEveryValue;
-        if (years == taskdoc::kEveryValue) {
-            if (everyMonth) {
-                return everyDay ? std::string() : format(kDaysOfEveryMonth, {daysList()});
-            }
-            return everyDay ? format(kEveryDayInMonths, {monthsList()})
-                            : format(kDaysOfMonths, {daysList(), monthsList()});
-        }
-        if (everyMonth) {
-            return everyDay ? format(kEveryDayInYears, {yearsList()})
-                            : format(kDaysOfEveryMonthInYears, {daysList(), yearsList()});
-        }
-        if (everyDay) {
-            return format(kEveryDayInMonthsOfYears, {monthsList(), yearsList()});
-        }
-        if (days == taskdoc::kOneValue && months == taskdoc::kOneValue &&
-            years == taskdoc::kOneValue) {
-            return checked(locale::shortDate(m_locales.userLocale,
-                                             m_schedule.years().ranges().front().lo,
-                                             static_cast<int>(lowestValue(m_schedule.months())),
-                                             static_cast<int>(lowestValue(m_schedule.days()))));
-        }
-        return format(kDaysMonthsAndYears, {daysList(), monthsList(), yearsList()});
-    }
-
-    std::string weekdayPart() const {
-        const std::uint32_t mask = m_schedule.daysOfWeek();
-        if (mask == taskdoc::kAllDaysOfWeek) {
-            return {};
-        }
-        if (mask == kWeekdays) {
-            return m_strings.string(kOnWeekdays);
-        }
-        if (mask == kWeekends) {
-            return m_strings.string(kAtWeekends);
-        }
-        // The days in the order of the locale's week, as its calendar shows them; no ranges, so
-        // that a week starting on Monday never reads "Sat-Mon".
-        const int first = locale::firstDayOfWeek(m_locales.interfaceLocale);
-        std::string text;
-        for (int i = 0; i < 7; ++i) {
-            const int day = (first + i) % 7;
-            if ((mask & (1u << day)) == 0) {
-                continue;
-            }
-            if (!text.empty()) {
-                text += m_separators.list;
-            }
-            text += checked(
-                locale::dayName(m_locales.interfaceLocale, day, locale::NameForm::Abbreviated));
-        }
-        return text;
-    }
-
-    const Schedule& m_schedule;
-    const resources::ResourceModule& m_strings;
-    const DescriptionLocales& m_locales;
-    const taskdoc::SeparatorTable m_separators;
-    const unsigned m_kinds;
-};
+std::string numbersList(std::uint64_t mask, const taskdoc::SeparatorTable& separators) {
+    return taskdoc::formatValueSet(mask, separators, taskdoc::printNumber);
+}
 
 }  // namespace
 
+ScheduleDescriber::ScheduleDescriber(const resources::ResourceModule& strings,
+                                     DescriptionLocales locales)
+    : m_strings(strings),
+      m_locales(std::move(locales)),
+      m_separators{strings.string(kDescriptionRangeSeparator),
+                   strings.string(kDescriptionListSeparator),
+                   strings.string(kDescriptionLastItemSeparator)} {}
+
+std::string ScheduleDescriber::describe(const Schedule& schedule) const {
+    const unsigned kinds = taskdoc::fieldKinds(schedule);
+    std::string text = timePart(schedule, kinds);
+    for (const std::string& part : {datePart(schedule, kinds), weekdayPart(schedule)}) {
+        if (!part.empty()) {
+            text += ' ';
+            text += part;
+        }
+    }
+    return text;
+}
+
+std::string ScheduleDescriber::format(unsigned id,
+                                      const std::vector<resources::MessageInsert>& inserts) const {
+    std::optional<std::string> text = resources::formatMessage(m_strings.string(id), inserts);
+    if (!text) {
+        throw faults::W32Fault::fromSystemError(EINVAL);
+    }
+    return *std::move(text);
+}
+
+std::string ScheduleDescriber::hoursList(const Schedule& schedule) const {
+    return taskdoc::formatValueSet(schedule.hours(), m_separators, [this](unsigned hour) {
+        return checked(locale::hourText(m_locales.interfaceLocale, static_cast<int>(hour)));
+    });
+}
+
+std::string ScheduleDescriber::monthsList(const Schedule& schedule) const {
+    return taskdoc::formatValueSet(schedule.months(), m_separators, [this](unsigned month) {
+        return monthName(static_cast<int>(month));
+    });
+}
+
+std::string ScheduleDescriber::timePart(const Schedule& schedule, unsigned kinds) const {
+    const FieldKind minutes = taskdoc::fieldKind(kinds, taskdoc::kMinutesShift);
+    const FieldKind hours = taskdoc::fieldKind(kinds, taskdoc::kHoursShift);
+    if (hours == taskdoc::kEveryValue) {
+        return minutes == taskdoc::kEveryValue
+                   ? m_strings.string(kEveryMinute)
+                   : format(kEveryHourAtMinutes, {numbersList(schedule.minutes(), m_separators)});
+    }
+    if (minutes == taskdoc::kEveryValue) {
+        return format(kEveryMinuteOfHours, {hoursList(schedule)});
+    }
+    if (minutes == taskdoc::kOneValue && hours == taskdoc::kOneValue) {
+        return checked(locale::shortTime(m_locales.userLocale, lowestValue(schedule.hours()),
+                                         lowestValue(schedule.minutes())));
+    }
+    return format(kMinutesAndHours,
+                  {numbersList(schedule.minutes(), m_separators), hoursList(schedule)});
+}
+
+std::string ScheduleDescriber::datePart(const Schedule& schedule, unsigned kinds) const {
+    const FieldKind days = taskdoc::fieldKind(kinds, taskdoc::kDaysShift);
+    const FieldKind months = taskdoc::fieldKind(kinds, taskdoc::kMonthsShift);
+    const FieldKind years = taskdoc::fieldKind(kinds, taskdoc::kYearsShift);
+    const bool everyDay = days == taskdoc::kEveryValue;
+    const bool everyMonth = months == taskdoc::kEveryValue;
+    const auto daysList = [&] { return numbersList(schedule.days(), m_separators); };
+    const auto yearsList = [&] {
+        return taskdoc::formatYears(schedule.years(), m_separators, taskdoc::printNumber);
+    };
+    if (years == taskdoc::kEveryValue) {
+        if (everyMonth) {
+            return everyDay ? std::string() : format(kDaysOfEveryMonth, {daysList()});
+        }
+        return everyDay ? format(kEveryDayInMonths, {monthsList(schedule)})
+                        : format(kDaysOfMonths, {daysList(), monthsList(schedule)});
+    }
+    if (everyMonth) {
+        return everyDay ? format(kEveryDayInYears, {yearsList()})
+                        : format(kDaysOfEveryMonthInYears, {daysList(), yearsList()});
+    }
+    if (everyDay) {
+        return format(kEveryDayInMonthsOfYears, {monthsList(schedule), yearsList()});
+    }
+    if (days == taskdoc::kOneValue && months == taskdoc::kOneValue && years == taskdoc::kOneValue) {
+        return checked(locale::shortDate(m_locales.userLocale, schedule.years().ranges().front().lo,
+                                         lowestValue(schedule.months()),
+                                         lowestValue(schedule.days())));
+    }
+    return format(kDaysMonthsAndYears, {daysList(), monthsList(schedule), yearsList()});
+}
+
+std::string ScheduleDescriber::weekdayPart(const Schedule& schedule) const {
+    const std::uint32_t mask = schedule.daysOfWeek();
+    if (mask == taskdoc::kAllDaysOfWeek) {
+        return {};
+    }
+    if (mask == kWeekdays) {
+        return m_strings.string(kOnWeekdays);
+    }
+    if (mask == kWeekends) {
+        return m_strings.string(kAtWeekends);
+    }
+    if (!m_firstDayOfWeek) {
+        m_firstDayOfWeek = locale::firstDayOfWeek(m_locales.interfaceLocale);
+    }
+    // The days in the order of the locale's week, as its calendar shows them; no ranges, so that
+    // a week starting on Monday never reads "Sat-Mon".
+    std::string text;
+    for (int i = 0; i < 7; ++i) {
+        const int day = (*m_firstDayOfWeek + i) % 7;
+        if ((mask & (1u << day)) == 0) {
+            continue;
+        }
+        if (!text.empty()) {
+            text += m_separators.list;
+        }
+        text += dayName(day);
+    }
+    return text;
+}
+
+const std::string& ScheduleDescriber::dayName(int weekday) const {
+    auto& name = m_dayNames.at(static_cast<std::size_t>(weekday));
+    if (!name) {
+        name = locale::dayName(m_locales.interfaceLocale, weekday, locale::NameForm::Abbreviated);
+    }
+    return checked(*name);
+}
+
+const std::string& ScheduleDescriber::monthName(int month) const {
+    auto& name = m_monthNames.at(static_cast<std::size_t>(month));
+    if (!name) {
+        name = locale::monthName(m_locales.interfaceLocale, month, locale::NameForm::Abbreviated);
+    }
+    return checked(*name);
+}
+
 std::string describeSchedule(const Schedule& schedule, const resources::ResourceModule& strings,
                              const DescriptionLocales& locales) {
-    return Describer(schedule, strings, locales).describe();
+    return ScheduleDescriber(strings, locales).describe(schedule);
 }
 
 }  // namespace bravik::console

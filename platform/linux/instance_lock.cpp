@@ -30,6 +30,21 @@ std::optional<InstanceLock> InstanceLock::tryAcquire(const std::string& name) {
     return InstanceLock(std::move(fd));
 }
 
+InstanceLock InstanceLock::acquire(const std::string& name) {
+    const std::string path = runtimeFolder() + "/" + name;
+    files::FileDescriptor fd(open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    if (fd.get() < 0) {
+        throw faults::W32Fault::lastError();
+    }
+    // flock(2): a blocking LOCK_EX may be interrupted by a signal handler (EINTR); wait again.
+    while (flock(fd.get(), LOCK_EX) != 0) {
+        if (errno != EINTR) {
+            throw faults::W32Fault::lastError();
+        }
+    }
+    return InstanceLock(std::move(fd));
+}
+
 void signalCompletion(const std::string& name) {
     std::string path;
     try {

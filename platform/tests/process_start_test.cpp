@@ -63,7 +63,11 @@ shift
 {
     for word in "$@"; do printf '[%s]' "$word"; done; echo
     [ -e /proc/$$/fd/57 ] && echo "fd 57 open" || echo "fd 57 closed"
-    grep -E '^Sig(Blk|Ign):' /proc/$$/status
+    # Builtins only: the shell blocks signals around each fork, so a forked reader could see
+    # the shell's own mask instead of the one it started with.
+    while IFS= read -r line; do
+        case $line in Sig[BI][lg][kn]:*) echo "$line" ;; esac
+    done < /proc/$$/status
 } > "$out.part" && mv "$out.part" "$out"
 )";
 

@@ -17,6 +17,7 @@
 
 #include "common/text.h"
 #include "testsupport/fault_code.h"
+#include "testsupport/schedule_text.h"
 
 namespace bravik::scheduler {
 
@@ -25,26 +26,8 @@ namespace {
 using taskdoc::Schedule;
 using taskdoc::Task;
 
-// A schedule as a task document writes it; an empty text leaves the field at every value.
-struct ScheduleText {
-    const char* minutes = "";
-    const char* hours = "";
-    const char* daysOfWeek = "";
-    const char* days = "";
-    const char* months = "";
-    const char* years = "";
-};
-
-Schedule makeSchedule(const ScheduleText& text) {
-    Schedule schedule;
-    schedule.setMinutes(std::string_view(text.minutes));
-    schedule.setHours(std::string_view(text.hours));
-    schedule.setDaysOfWeek(std::string_view(text.daysOfWeek));
-    schedule.setDays(std::string_view(text.days));
-    schedule.setMonths(std::string_view(text.months));
-    schedule.setYears(std::string_view(text.years));
-    return schedule;
-}
+using testsupport::makeSchedule;
+using testsupport::ScheduleText;
 
 std::string describe(const Schedule& s) {
     const auto text = [](std::uint64_t mask) {

@@ -60,13 +60,16 @@ protected:
             settings::Value::string(RECORDER_PATH);
     }
 
-    // The recorder's lines, once it has written one; it runs on its own after startScheduler.
+    // The recorder's line, once it has written it; it runs on its own after startScheduler. The
+    // file exists a moment before its line is in it.
     std::string waitForRecord() const {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!std::filesystem::exists(m_record) && std::chrono::steady_clock::now() < deadline) {
+        std::string record = readFile(m_record);
+        while (!record.ends_with('\n') && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            record = readFile(m_record);
         }
-        return readFile(m_record);
+        return record;
     }
 
     std::vector<std::string> temporaryEntries() const {

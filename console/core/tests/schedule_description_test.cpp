@@ -10,48 +10,32 @@
 #include "common/faults.h"
 #include "resources/bravikmc_resources.h"
 #include "testsupport/fault_code.h"
+#include "testsupport/schedule_text.h"
 
 namespace bravik::console {
 namespace {
 
-// A schedule as a task document writes it; an empty text leaves the field at every value.
-struct Fields {
-    const char* minutes = "";
-    const char* hours = "";
-    const char* daysOfWeek = "";
-    const char* days = "";
-    const char* months = "";
-    const char* years = "";
-};
-
-taskdoc::Schedule scheduleOf(const Fields& fields) {
-    taskdoc::Schedule schedule;
-    schedule.setMinutes(std::string_view(fields.minutes));
-    schedule.setHours(std::string_view(fields.hours));
-    schedule.setDaysOfWeek(std::string_view(fields.daysOfWeek));
-    schedule.setDays(std::string_view(fields.days));
-    schedule.setMonths(std::string_view(fields.months));
-    schedule.setYears(std::string_view(fields.years));
-    return schedule;
-}
-
-std::string traceOf(const Fields& f) {
-    return std::string("minutes=") + f.minutes + " hours=" + f.hours +
-           " daysOfWeek=" + f.daysOfWeek + " days=" + f.days + " months=" + f.months +
-           " years=" + f.years;
-}
+using testsupport::makeSchedule;
+using testsupport::traceOf;
+using Fields = testsupport::ScheduleText;
 
 class ScheduleDescriptionTest : public testing::Test {
 protected:
-    std::string describe(const Fields& fields, const DescriptionLocales& locales = kUnitedStates) {
-        return describeSchedule(scheduleOf(fields), m_strings, locales);
+    // With the locales of the fixture's describer, which all tests of the table share, as a list
+    // shares one for all its lines.
+    std::string describe(const Fields& fields) const {
+        return m_describer.describe(makeSchedule(fields));
+    }
+    std::string describe(const Fields& fields, const DescriptionLocales& locales) const {
+        return describeSchedule(makeSchedule(fields), m_strings, locales);
     }
 
     // Short date M/d/yyyy; the week starts on Sunday.
     static inline const DescriptionLocales kUnitedStates{"en_US", "en_US"};
 
-    resources::ResourceModule m_strings{resources::bravikmcResources(), "",
-                                        resources::SatelliteTag::LanguageIdHex};
+    const resources::ResourceModule m_strings{resources::bravikmcResources(), "",
+                                              resources::SatelliteTag::LanguageIdHex};
+    const ScheduleDescriber m_describer{m_strings, kUnitedStates};
 };
 
 TEST_F(ScheduleDescriptionTest, WordsEachCombinationOfFieldKinds) {
@@ -158,8 +142,9 @@ TEST_F(ScheduleDescriptionTest, FailsForAPatternThatDoesNotFitItsInserts) {
         R"(<resources><string id="201">every hour at %2</string></resources>)";
     const resources::ResourceModule strings({kStrings, {}}, "",
                                             resources::SatelliteTag::LanguageIdHex);
-    EXPECT_EQ(testsupport::faultCodeOf(
-                  [&] { describeSchedule(scheduleOf({.minutes = "0"}), strings, kUnitedStates); }),
+    EXPECT_EQ(testsupport::faultCodeOf([&] {
+                  describeSchedule(makeSchedule({.minutes = "0"}), strings, kUnitedStates);
+              }),
               faults::codeFromSystemError(EINVAL));
 }
 

@@ -1,0 +1,88 @@
+// console_main_window.h - the console's main window: the task list under the Actions and Menu
+// soft keys, the routing of commands and shortcut keys, and the task actions.
+#pragma once
+
+#include <QMenu>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "console/task_list_control.h"
+#include "ui/phone_window.h"
+
+namespace bravik::platform {
+class SettingsStore;
+}
+
+namespace bravik::console {
+
+// What the console's main builds and hands down; each outlives the window.
+struct ConsoleServices {
+    platform::SettingsStore& settings;
+    taskdoc::TaskStore& tasks;
+    resources::ResourceModule& resources;
+    EditorLauncher& editors;
+};
+
+// The commands of the main window's menus.
+inline constexpr unsigned kEnableCommand = 32781;  // not in the menu resource: swapped in
+inline constexpr unsigned kFirstLanguageCommand = 36608;
+inline constexpr unsigned kLastLanguageCommand = 36863;
+
+class ConsoleMainWindow : public ui::PhoneWindow {
+    Q_OBJECT
+
+public:
+    // Builds the soft keys from the main menu of the current resources and loads the list.
+    // Throws faults::Fault of string 140 when the menu resource is missing.
+    explicit ConsoleMainWindow(const ConsoleServices& services);
+    ~ConsoleMainWindow() override;
+
+    TaskListControl& list() { return *m_list; }
+    // The popups of the left ("Actions") and the right ("Menu") soft key.
+    QMenu& actionsMenu() { return *m_popups.at(0); }
+    QMenu& mainMenu() { return *m_popups.at(1); }
+
+    // Runs a command by number; numbers no one handles are ignored.
+    void runCommand(unsigned command);
+    // Prepares a popup of the soft keys before it opens: Enable or Disable after the selected
+    // item's state, and the commands that need a selection greyed without one.
+    void updateActionsMenu(QMenu& popup);
+
+    // Run once after the window has closed; the language change sets it to restart the console.
+    void setExitAction(std::function<void()> action) { m_exitAction = std::move(action); }
+    const std::function<void()>& exitAction() const { return m_exitAction; }
+
+    // The actions.
+    void newAlarm();
+    void newTask();
+    void editSelected();
+    enum class Toggle { Menu, Key };
+    void setSelectedEnabled(bool enabled, Toggle source);
+    void toggleSelected();
+    void deleteSelected();
+    void refresh();
+
+private:
+    bool handleShortcutKey(QKeyEvent* event);
+    void startSchedulerReporting();
+
+    ConsoleServices m_services;
+    DescriptionContext m_context;
+    TaskListControl* m_list;
+    std::vector<std::unique_ptr<QMenu>> m_popups;
+    std::function<void()> m_exitAction;
+};
+
+// The item icons of the current resources: picture 200 (24-pixel images) where the system's small
+// icons are at most 16 pixels wide, else 201 (32 pixels); a null pixmap when it cannot be read.
+QPixmap loadItemIcons(const resources::ResourceModule& module, int smallIconWidth);
+
+// Starts the console again, for a language change: the new process becomes the console once this
+// one has stopped listening. Throws faults::W32Fault when it cannot be started.
+void restartConsole();
+
+// The locales of the descriptions: the interface language's and the user's.
+DescriptionLocales descriptionLocales(const resources::ResourceModule& module);
+
+}  // namespace bravik::console

@@ -1,0 +1,81 @@
+// main.cpp - bravikmc: the console's start-up, single-instance rule and main window.
+#include <QApplication>
+#include <QTimer>
+
+#include "common/faults.h"
+#include "common/resource_module.h"
+#include "console/console_main_window.h"
+#include "console/program_editors.h"
+#include "console/single_instance.h"
+#include "platform/notification_client.h"
+#include "platform/settings_store.h"
+#include "platform/user_folders.h"
+#include "resources/bravikmc_ids.h"
+#include "resources/bravikmc_resources.h"
+#include "taskdoc/task_store.h"
+#include "ui/message_boxes.h"
+
+namespace bravik::console {
+namespace {
+
+using namespace resources::ids::bravikmc;
+
+int run(resources::ResourceModule& module) {
+    platform::SettingsStore settings = platform::SettingsStore::openDefault();
+    taskdoc::TaskStore tasks(settings);
+    tasks.ensureTasksFolder();
+    module.loadSatellite(resources::selectStartupLanguage(settings));
+
+    SingleInstance instance;
+    if (instance.activateRunning()) {
+        return 0;
+    }
+    ProgramEditors editors;
+    ConsoleMainWindow window({settings, tasks, module, editors});
+    instance.listen([&window] { window.activate(); });
+    instance.releaseStartupLock();
+    window.show();
+    // The notification service must run for alarms to ring; the console is where a user starts
+    // Bravik, so it makes sure of that once its window is up. Its failure says nothing useful.
+    QTimer::singleShot(0, [] {
+        try {
+            platform::ensureServiceRunning();
+        } catch (...) {
+        }
+    });
+    QObject::connect(qApp, &QApplication::lastWindowClosed, &instance,
+                     &SingleInstance::stopListening);
+    QApplication::exec();
+    instance.stopListening();
+    if (window.exitAction()) {
+        window.exitAction()();
+    }
+    return 0;
+}
+
+}  // namespace
+}  // namespace bravik::console
+
+int main(int argc, char** argv) {
+    using namespace bravik;
+    QApplication application(argc, argv);
+    QApplication::setApplicationName("bravikmc");
+    std::optional<resources::ResourceModule> module;
+    try {
+        module.emplace(resources::bravikmcResources(), platform::modulePath(),
+                       resources::SatelliteTag::LanguageIdHex);
+        resources::ResourceModule::install(&*module);
+        return console::run(*module);
+    } catch (...) {
+        // Every fault of start-up and of the window ends here; the exit code stays 0.
+        try {
+            const std::string text = faults::currentExceptionText(
+                faults::TextRule::AnyFault,
+                resources::loadString(resources::ids::bravikmc::kUnexpectedError));
+            ui::showError(nullptr,
+                          resources::loadString(resources::ids::bravikmc::kExecutionFailed), text);
+        } catch (...) {
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,602 @@
+// task_list_control.cpp - layout, painting, selection, keys and loading of the task list.
+#include "console/task_list_control.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+#include <algorithm>
+#include <chrono>
+
+#include "common/faults.h"
+#include "common/locale.h"
+#include "common/message_format.h"
+#include "platform/stale_files.h"
+#include "resources/bravikmc_ids.h"
+#include "taskdoc/task_store.h"
+#include "ui/guarded.h"
+#include "ui/message_boxes.h"
+#include "ui/text_conversion.h"
+
+namespace bravik::console {
+
+using namespace resources::ids::bravikmc;
+
+namespace {
+
+// An interrupted save leaves its temporary file behind; one this old belongs to no save in
+// progress.
+constexpr std::chrono::hours kStaleTemporaryAge{1};
+
+// Restores the cursor at the end of a load, also after a failure.
+class WaitCursor {
+public:
+    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+}  // namespace
+
+ListAppearance ListAppearance::system(const QPalette& palette, const QFont& font) {
+    ListAppearance appearance;
+    appearance.window = palette.color(QPalette::Active, QPalette::Base);
+    appearance.text = palette.color(QPalette::Active, QPalette::Text);
+    appearance.selectedText = palette.color(QPalette::Active, QPalette::HighlightedText);
+    appearance.selectedBackground = palette.color(QPalette::Active, QPalette::Highlight);
+    appearance.greyText = palette.color(QPalette::Disabled, QPalette::Text);
+    appearance.nameFont = font;
+    appearance.nameFont.setWeight(QFont::Bold);
+    appearance.descriptionFont = font;
+    appearance.descriptionFont.setWeight(QFont::Normal);
+    // The description lines are one pixel smaller than the name.
+    const int pixels = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
+    appearance.descriptionFont.setPixelSize(std::max(1, pixels - 1));
+    return appearance;
+}
+
+TaskListControl::TaskListControl(taskdoc::TaskStore& tasks, const DescriptionContext& context,
+                                 const QPixmap& icons, QWidget* parent)
+    : QAbstractScrollArea(parent), m_tasks(tasks), m_context(context), m_icons(icons) {
+    if (!m_icons.isNull()) {
+        const int side = m_icons.height();
+        m_iconSize = QSize(side, side);
+    }
+    setFocusPolicy(Qt::StrongFocus);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The list paints every pixel of its area itself, through its own off-screen picture.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    viewport()->setAutoFillBackground(false);
+    m_appearance = ListAppearance::system(palette(), font());
+    connect(verticalScrollBar(), &QScrollBar::actionTriggered, this,
+            &TaskListControl::onVerticalAction);
+    horizontalScrollBar()->setSingleStep(5);
+}
+
+TaskListControl::~TaskListControl() = default;
+
+void TaskListControl::setAppearance(const ListAppearance& appearance) {
+    m_appearance = appearance;
+    recomputeTotals();
+    layoutList();
+    viewport()->update();
+}
+
+void TaskListControl::measure(Entry& entry) const {
+    const QFontMetrics nameMetrics(m_appearance.nameFont);
+    const QFontMetrics lineMetrics(m_appearance.descriptionFont);
+    int textWidth = nameMetrics.horizontalAdvance(ui::toQString(entry.item->name())) + 8;
+    int textHeight = nameMetrics.height();
+    for (const std::string& line : entry.item->lines()) {
+        textWidth = std::max(textWidth, lineMetrics.horizontalAdvance(ui::toQString(line)) + 18);
+        textHeight += lineMetrics.height();
+    }
+    if (m_iconSize.isValid()) {
+        entry.width = textWidth + m_iconSize.width() + 4;
+        entry.height = std::max(textHeight, m_iconSize.height()) + 4;
+    } else {
+        entry.width = textWidth;
+        entry.height = textHeight + 4;
+    }
+}
+
+void TaskListControl::addToTotals(const Entry& entry) {
+    m_widest = std::max(m_widest, entry.width);
+    m_totalHeight += entry.height;
+}
+
+void TaskListControl::recomputeTotals() {
+    m_widest = 0;
+    m_totalHeight = 0;
+    for (Entry& entry : m_entries) {
+        measure(entry);
+        addToTotals(entry);
+    }
+}
+
+int TaskListControl::insertSorted(std::unique_ptr<TaskListItem> item) {
+    Entry entry{0, 0, std::move(item)};
+    measure(entry);
+    const std::string& locale = m_context.locales.userLocale;
+    const auto at = std::lower_bound(m_entries.begin(), m_entries.end(), entry.item->name(),
+                                     [&](const Entry& e, const std::string& name) {
+                                         return locale::collate(locale, e.item->name(), name) < 0;
+                                     });
+    const int index = static_cast<int>(at - m_entries.begin());
+    addToTotals(entry);
+    m_entries.insert(at, std::move(entry));
+    if (m_selected >= index) {
+        ++m_selected;
+    }
+    layoutList();
+    viewport()->update();
+    return index;
+}
+
+void TaskListControl::replaceItem(int index, std::unique_ptr<TaskListItem> item) {
+    if (index < 0 || index >= count()) {
+        return;
+    }
+    Entry& entry = m_entries[static_cast<std::size_t>(index)];
+    const QSize before(entry.width, entry.height);
+    entry.item = std::move(item);
+    measure(entry);
+    if (QSize(entry.width, entry.height) != before) {
+        m_widest = 0;
+        m_totalHeight = 0;
+        for (const Entry& e : m_entries) {
+            addToTotals(e);
+        }
+        layoutList();
+    }
+    viewport()->update();
+}
+
+void TaskListControl::removeItem(int index) {
+    if (index < 0 || index >= count()) {
+        return;
+    }
+    const int oldLast = count() - 1;
+    m_entries.erase(m_entries.begin() + index);
+    m_widest = 0;
+    m_totalHeight = 0;
+    for (const Entry& e : m_entries) {
+        addToTotals(e);
+    }
+    if (m_selected >= oldLast) {
+        m_selected = count() - 1;
+    }
+    layoutList();
+    viewport()->update();
+}
+
+int TaskListControl::findItemByName(const std::string& name) const {
+    for (int i = 0; i < count(); ++i) {
+        if (locale::equalsIgnoreCase(m_entries[static_cast<std::size_t>(i)].item->name(), name)) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+TaskListItem* TaskListControl::itemAt(int index) const {
+    if (index < 0 || index >= count()) {
+        return nullptr;
+    }
+    return m_entries[static_cast<std::size_t>(index)].item.get();
+}
+
+void TaskListControl::itemStateChanged() {
+    viewport()->update();
+}
+
+int TaskListControl::usableHeight() const {
+    return viewport()->height();
+}
+
+void TaskListControl::layoutList() {
+    const QRect client = contentsRect();
+    const int barHeight = horizontalScrollBar()->sizeHint().height();
+    const int barWidth = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    int usableWidth = client.width();
+    int usable = client.height();
+    // The two bars depend on each other: the horizontal one takes height, the vertical one width.
+    bool horizontal = m_widest > usableWidth;
+    if (horizontal) {
+        usable -= barHeight;
+    }
+    const bool vertical = m_totalHeight > usable;
+    if (vertical) {
+        usableWidth -= barWidth;
+        if (!horizontal && m_widest > usableWidth) {
+            horizontal = true;
+            usable -= barHeight;
+        }
+    }
+    if (horizontal) {
+        m_offset = std::clamp(m_offset, 0, std::max(0, m_widest - usableWidth));
+    } else {
+        m_offset = 0;
+    }
+    if (vertical) {
+        // The smallest m from which the entries to the last are lower than the usable height.
+        int sum = 0;
+        int m = count();
+        while (m > 0 && sum + m_entries[static_cast<std::size_t>(m - 1)].height < usable) {
+            sum += m_entries[static_cast<std::size_t>(m - 1)].height;
+            --m;
+        }
+        m_maximumTop = std::min(m, count() - 1);
+        m_top = std::min(m_top, m_maximumTop);
+    } else {
+        m_maximumTop = 0;
+        m_top = 0;
+    }
+    m_settingScrollBars = true;
+    setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    QScrollBar* bar = verticalScrollBar();
+    bar->setRange(0, std::max(0, m_totalHeight - usable));
+    bar->setPageStep(usable);
+    bar->setSingleStep(averageEntryHeight());
+    bar->setValue(m_top * averageEntryHeight());
+    QScrollBar* hbar = horizontalScrollBar();
+    hbar->setRange(0, std::max(0, m_widest - usableWidth));
+    hbar->setPageStep(usableWidth + 1);
+    hbar->setValue(m_offset);
+    m_settingScrollBars = false;
+}
+
+int TaskListControl::averageEntryHeight() const {
+    return count() > 0 ? m_totalHeight / count() : 0;
+}
+
+void TaskListControl::setTopIndex(int top) {
+    top = std::clamp(top, 0, m_maximumTop);
+    m_settingScrollBars = true;
+    verticalScrollBar()->setValue(top * averageEntryHeight());
+    m_settingScrollBars = false;
+    if (top != m_top) {
+        m_top = top;
+        viewport()->update();
+    }
+}
+
+void TaskListControl::onVerticalAction(int action) {
+    // Scrolling is by whole entries; the bar's own idea of the position is replaced.
+    int top = m_top;
+    const int average = averageEntryHeight();
+    switch (action) {
+        case QAbstractSlider::SliderSingleStepAdd:
+            top = m_top + 1;
+            break;
+        case QAbstractSlider::SliderSingleStepSub:
+            top = m_top - 1;
+            break;
+        case QAbstractSlider::SliderToMinimum:
+            top = 0;
+            break;
+        case QAbstractSlider::SliderToMaximum:
+            top = m_maximumTop;
+            break;
+        case QAbstractSlider::SliderMove:
+            if (average > 0) {
+                const int position = verticalScrollBar()->sliderPosition();
+                top = (position + average - 1) / average;
+            }
+            break;
+        default:  // page up and page down on the bar do nothing
+            break;
+    }
+    top = std::clamp(top, 0, m_maximumTop);
+    verticalScrollBar()->setSliderPosition(top * average);
+    if (top != m_top) {
+        m_top = top;
+        viewport()->update();
+    }
+}
+
+void TaskListControl::scrollContentsBy(int, int) {
+    if (m_settingScrollBars) {
+        return;
+    }
+    const int offset = horizontalScrollBar()->value();
+    if (offset != m_offset) {
+        m_offset = offset;
+        viewport()->update();
+    }
+}
+
+QRect TaskListControl::entryRect(int index) const {
+    if (index < m_top || index >= count()) {
+        return {};
+    }
+    int y = 0;
+    const int height = viewport()->height();
+    for (int i = m_top; i < index; ++i) {
+        y += m_entries[static_cast<std::size_t>(i)].height;
+        if (y >= height) {
+            return {};
+        }
+    }
+    return QRect(-m_offset, y, viewport()->width() + m_offset,
+                 m_entries[static_cast<std::size_t>(index)].height);
+}
+
+int TaskListControl::selectItem(int index) {
+    if (index >= count()) {
+        index = count() - 1;
+    }
+    if (index < -1) {
+        index = -1;
+    }
+    if (index == m_selected) {
+        return m_selected;
+    }
+    const int old = m_selected;
+    m_selected = index;
+    bool scrolled = false;
+    if (index >= 0) {
+        int top = m_top;
+        if (index < m_top) {
+            top = index;
+        } else {
+            const int height = usableHeight();
+            int bottom = 0;
+            for (int i = m_top; i <= index; ++i) {
+                bottom += m_entries[static_cast<std::size_t>(i)].height;
+            }
+            if (bottom > height) {
+                // The smallest top from which the entries up to the new one fit.
+                int sum = m_entries[static_cast<std::size_t>(index)].height;
+                top = index;
+                while (top > 0 &&
+                       sum + m_entries[static_cast<std::size_t>(top - 1)].height <= height) {
+                    --top;
+                    sum += m_entries[static_cast<std::size_t>(top)].height;
+                }
+            }
+        }
+        if (top != m_top) {
+            setTopIndex(top);
+            scrolled = true;
+        }
+    }
+    if (!scrolled) {
+        // Only the two entries whose look changed are drawn again.
+        for (int i : {old, index}) {
+            const QRect rect = entryRect(i);
+            if (!rect.isEmpty()) {
+                viewport()->update(rect.intersected(viewport()->rect()));
+            }
+        }
+    }
+    emit selectionChanged(m_selected, old);
+    return m_selected;
+}
+
+void TaskListControl::paintEvent(QPaintEvent* event) {
+    const QRect area = event->rect();
+    const qreal ratio = devicePixelRatioF();
+    QPixmap buffer(area.size() * ratio);
+    buffer.setDevicePixelRatio(ratio);
+    {
+        QPainter painter(&buffer);
+        painter.translate(-area.topLeft());
+        painter.fillRect(area, m_appearance.window);
+        const int height = viewport()->height();
+        const int width = viewport()->width();
+        int y = 0;
+        for (int i = m_top; i < count() && y < height; ++i) {
+            const int entryHeight = m_entries[static_cast<std::size_t>(i)].height;
+            const QRect rect(-m_offset, y, width + m_offset, entryHeight);
+            if (rect.intersects(area)) {
+                drawEntry(painter, i, rect);
+                ++m_paintedItems;
+            }
+            y += entryHeight;
+        }
+    }
+    QPainter(viewport()).drawPixmap(area.topLeft(), buffer);
+    emit painted();
+}
+
+void TaskListControl::drawEntry(QPainter& painter, int index, const QRect& rect) const {
+    const TaskListItem& item = *m_entries[static_cast<std::size_t>(index)].item;
+    const bool selected = index == m_selected;
+    if (selected) {
+        painter.fillRect(rect, m_appearance.selectedBackground);
+    } else if (m_appearance.itemBackground.isValid()) {
+        painter.fillRect(rect, m_appearance.itemBackground);
+    }
+    QColor text = selected ? m_appearance.selectedText : m_appearance.text;
+    if (!item.enabled()) {
+        text = m_appearance.greyText;
+    }
+    int textLeft = rect.left() + 4;
+    if (m_iconSize.isValid()) {
+        const int iconTop = rect.top() + 2 + (rect.height() - 4 - m_iconSize.height()) / 2;
+        const QRect source(item.iconIndex() * m_iconSize.width(), 0, m_iconSize.width(),
+                           m_iconSize.height());
+        painter.drawPixmap(QPoint(rect.left() + 4, iconTop), m_icons, source);
+        textLeft = rect.left() + 4 + m_iconSize.width() + 4;
+    }
+    painter.setPen(text);
+    const QRect nameRect(QPoint(textLeft, rect.top() + 2),
+                         QPoint(rect.right() - 4, rect.bottom() - 2));
+    painter.setFont(m_appearance.nameFont);
+    painter.drawText(nameRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                     ui::toQString(item.name()));
+    painter.setFont(m_appearance.descriptionFont);
+    const int lineHeight = QFontMetrics(m_appearance.descriptionFont).height();
+    int y = nameRect.top() + QFontMetrics(m_appearance.nameFont).height();
+    for (const std::string& line : item.lines()) {
+        const QRect lineRect(QPoint(textLeft + 10, y), QPoint(rect.right() - 4, y + lineHeight));
+        painter.drawText(lineRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                         ui::toQString(line));
+        y += lineHeight;
+    }
+}
+
+void TaskListControl::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    layoutList();
+}
+
+void TaskListControl::changeEvent(QEvent* event) {
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange) {
+        // A system setting changed: the "no scheme" appearance follows the system.
+        setAppearance(ListAppearance::system(palette(), font()));
+    }
+}
+
+void TaskListControl::keyPressEvent(QKeyEvent* event) {
+    if (m_shortcutHandler && m_shortcutHandler(event)) {
+        return;
+    }
+    if (m_entries.empty()) {
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    const int last = count() - 1;
+    const int height = usableHeight();
+    switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (m_editHandler) {
+                m_editHandler();
+            }
+            break;
+        case Qt::Key_Up:
+            if (m_selected < 0) {
+                selectItem(last);
+            } else if (m_selected > 0) {
+                selectItem(m_selected - 1);
+            }
+            break;
+        case Qt::Key_Down:
+            selectItem(m_selected < 0 ? 0 : std::min(m_selected + 1, last));
+            break;
+        case Qt::Key_Home:
+            selectItem(0);
+            break;
+        case Qt::Key_End:
+            selectItem(last);
+            break;
+        case Qt::Key_PageDown: {
+            if (m_selected < 0) {
+                selectItem(last);
+                break;
+            }
+            int sum = 0;
+            int i = m_selected;
+            while (i <= last && sum + entryHeight(i) <= height) {
+                sum += entryHeight(i);
+                ++i;
+            }
+            selectItem(std::min(i, last));
+            break;
+        }
+        case Qt::Key_PageUp: {
+            if (m_selected < 0) {
+                // Left open by the rules; the first entry is where Page Up leads anyway.
+                selectItem(0);
+                break;
+            }
+            if (m_selected == 0) {
+                break;
+            }
+            int sum = 0;
+            int i = m_selected;
+            while (i > 0) {
+                --i;
+                sum += entryHeight(i);
+                if (sum >= height) {
+                    break;
+                }
+            }
+            selectItem(i);
+            break;
+        }
+        default:
+            QAbstractScrollArea::keyPressEvent(event);
+            return;
+    }
+    event->accept();
+}
+
+void TaskListControl::mousePressEvent(QMouseEvent* event) {
+    setFocus(Qt::MouseFocusReason);
+    const int pointY = static_cast<int>(event->position().y()) - viewport()->y();
+    int y = 0;
+    for (int i = m_top; i < count(); ++i) {
+        y += entryHeight(i);
+        if (pointY < y) {
+            selectItem(i);
+            return;
+        }
+    }
+}
+
+void TaskListControl::clearEntries() {
+    m_entries.clear();
+    m_widest = 0;
+    m_totalHeight = 0;
+    m_offset = 0;
+    m_selected = -1;
+    m_top = 0;
+}
+
+void TaskListControl::loadEntries() {
+    const std::string& folder = m_tasks.tasksFolder();
+    platform::removeStaleTemporaryFiles(folder, kStaleTemporaryAge);
+    const std::string& locale = m_context.locales.userLocale;
+    for (const taskdoc::TaskFile& file : m_tasks.enumerateTaskFiles()) {
+        try {
+            const auto document = taskdoc::TaskDocument::open(folder + "/" + file.fileName);
+            Entry entry{0, 0,
+                        makeItem(file.taskName, document, file.state == taskdoc::TaskState::Enabled,
+                                 m_context)};
+            measure(entry);
+            const auto at =
+                std::lower_bound(m_entries.begin(), m_entries.end(), entry.item->name(),
+                                 [&](const Entry& e, const std::string& name) {
+                                     return locale::collate(locale, e.item->name(), name) < 0;
+                                 });
+            addToTotals(entry);
+            m_entries.insert(at, std::move(entry));
+        } catch (...) {
+            try {
+                const std::string failure = faults::currentExceptionText(
+                    faults::TextRule::AnyFault, resources::loadString(kUnexpectedError));
+                const std::string text =
+                    resources::formatMessage(resources::loadString(kCantLoadTask),
+                                             {file.fileName, failure})
+                        .value_or(failure);
+                ui::showError(nullptr, {}, text);
+            } catch (...) {
+                ui::beep();
+            }
+        }
+    }
+}
+
+void TaskListControl::loadTaskList() {
+    const WaitCursor wait;
+    clearEntries();
+    layoutList();
+    viewport()->update();
+    ui::guarded(this, {kCantLoadTasks, kError, kUnexpectedError}, [&] { loadEntries(); });
+    m_offset = 0;
+    m_selected = -1;
+    m_top = 0;
+    layoutList();
+    viewport()->update();
+}
+
+}  // namespace bravik::console

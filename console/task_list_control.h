@@ -1,0 +1,146 @@
+// task_list_control.h - the console's list of tasks and alarms: custom-drawn entries of different
+// heights in name order, with selection, keys, pointer and scrolling by whole entries.
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QColor>
+#include <QFont>
+#include <QPixmap>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "console/task_list_item.h"
+
+namespace bravik::taskdoc {
+class TaskStore;
+}
+
+namespace bravik::console {
+
+// The colours and fonts the list draws with. An invalid item background means none.
+struct ListAppearance {
+    QColor window;
+    QColor text;
+    QColor selectedText;
+    QColor itemBackground;
+    QColor selectedBackground;
+    QColor greyText;
+    QFont nameFont;
+    QFont descriptionFont;
+
+    // The system's colours and font, which the list takes when there is no home-screen scheme:
+    // the name in the font made bold, the descriptions in its normal weight one pixel smaller.
+    static ListAppearance system(const QPalette& palette, const QFont& font);
+};
+
+// The entries form a sequence in the order of the user's locale collation of their names, case
+// ignored. The selected index is -1 when nothing is selected; the top index is the first visible
+// entry. Sizes are measured once, when an item is inserted or replaced.
+class TaskListControl : public QAbstractScrollArea {
+    Q_OBJECT
+
+public:
+    // tasks and context are kept by reference and must outlive the control. icons: the strip of
+    // four square item icons side by side; a null pixmap lays items out without icons.
+    TaskListControl(taskdoc::TaskStore& tasks, const DescriptionContext& context,
+                    const QPixmap& icons, QWidget* parent = nullptr);
+    ~TaskListControl() override;
+
+    // Measures the item, inserts it at its name position (before the first entry that does not
+    // sort before it), repaints and returns its index.
+    int insertSorted(std::unique_ptr<TaskListItem> item);
+    // Selects index (-1: none; at or past the end: the last entry), scrolling it into view. Returns
+    // the selected index.
+    int selectItem(int index);
+    // Puts item in place of the one at index, which callers give an item of the same name.
+    void replaceItem(int index, std::unique_ptr<TaskListItem> item);
+    // Removes the entry; the selection stays at the index (the next entry) unless it was the last.
+    // An index past the end does nothing.
+    void removeItem(int index);
+    // The first entry whose name equals name in the user's locale, case ignored; -1 if none.
+    int findItemByName(const std::string& name) const;
+    TaskListItem* itemAt(int index) const;
+    // The item's state changed: repaints the whole list.
+    void itemStateChanged();
+
+    // Reads the list again from the tasks folder (Refresh); nothing is selected afterwards.
+    void loadTaskList();
+
+    int count() const { return static_cast<int>(m_entries.size()); }
+    int selectedIndex() const { return m_selected; }
+    int topIndex() const { return m_top; }
+    int maximumTopIndex() const { return m_maximumTop; }
+    int horizontalOffset() const { return m_offset; }
+    int entryHeight(int index) const { return m_entries[static_cast<std::size_t>(index)].height; }
+
+    void setAppearance(const ListAppearance& appearance);
+    const ListAppearance& appearance() const { return m_appearance; }
+    QSize iconSize() const { return m_iconSize; }
+
+    // Keys the window handles before the list's navigation: returns true when it took the key.
+    void setShortcutHandler(std::function<bool(QKeyEvent*)> handler) {
+        m_shortcutHandler = std::move(handler);
+    }
+    // Enter (the action key) on a non-empty list.
+    void setEditHandler(std::function<void()> handler) { m_editHandler = std::move(handler); }
+
+    // How many entries the paint events have drawn since the last reset: the cost of a change.
+    int paintedItemCount() const { return m_paintedItems; }
+    void resetPaintedItemCount() { m_paintedItems = 0; }
+
+signals:
+    void selectionChanged(int newIndex, int oldIndex);
+    // After every paint of the list area, for measurements.
+    void painted();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    struct Entry {
+        int width = 0;
+        int height = 0;
+        std::unique_ptr<TaskListItem> item;
+    };
+
+    void measure(Entry& entry) const;
+    void addToTotals(const Entry& entry);
+    void recomputeTotals();
+    void layoutList();
+    void updateScrollBars();
+    void onVerticalAction(int action);
+    void setTopIndex(int top);
+    int usableHeight() const;
+    // The entry's rectangle in the viewport, or an empty one when it is not visible.
+    QRect entryRect(int index) const;
+    void drawEntry(QPainter& painter, int index, const QRect& rect) const;
+    void clearEntries();
+    void loadEntries();
+    int averageEntryHeight() const;
+
+    taskdoc::TaskStore& m_tasks;
+    const DescriptionContext& m_context;
+    std::deque<Entry> m_entries;
+    int m_selected = -1;
+    int m_top = 0;
+    int m_maximumTop = 0;
+    int m_offset = 0;
+    int m_widest = 0;
+    int m_totalHeight = 0;
+    QPixmap m_icons;
+    QSize m_iconSize;
+    ListAppearance m_appearance;
+    std::function<bool(QKeyEvent*)> m_shortcutHandler;
+    std::function<void()> m_editHandler;
+    int m_paintedItems = 0;
+    bool m_settingScrollBars = false;
+};
+
+}  // namespace bravik::console

@@ -1,0 +1,229 @@
+// main_window_test.cpp - the task actions of the main window, driven by keys and the Actions
+// soft key: files, list and scheduler starts agree after each.
+#include <QApplication>
+#include <QMenu>
+#include <QTest>
+#include <filesystem>
+
+#include "console/tests/console_fixture.h"
+#include "resources/bravikmc_ids.h"
+#include "ui/menu_builder.h"
+#include "ui/soft_key_bar.h"
+
+namespace bravik::console::testing {
+namespace {
+
+using namespace resources::ids::bravikmc;
+using taskdoc::TaskState;
+
+class MainWindowTest : public ConsoleFixture {};
+
+TEST_F(MainWindowTest, NewTaskFromTheEmptyListWritesTheFileAndSelectsTheEntry) {
+    openWindow();
+    m_editors.onEdit([](TaskModel& model) {
+        EXPECT_EQ(model.name, "Task 1");
+        model.document.setAppName("/bin/true");
+        auto schedule = std::make_shared<taskdoc::Schedule>();
+        model.document.replaceSchedules({schedule});
+        return EditorFlags(EditorFlags::FieldsChanged | EditorFlags::SchedulesChanged);
+    });
+    press(Qt::Key_2);
+    EXPECT_TRUE(exists(taskPath("Task 1")));
+    EXPECT_EQ(names(), (std::vector<std::string>{"Task 1"}));
+    EXPECT_EQ(list().selectedIndex(), 0);
+    EXPECT_EQ(list().itemAt(0)->lines(), (std::vector<std::string>{"every minute"}));
+    EXPECT_EQ(schedulerStarts(1), 1);
+    EXPECT_TRUE(m_boxes.shown().empty());
+}
+
+TEST_F(MainWindowTest, NewTaskGivenTheNameOfADisabledTaskReplacesItInPlace) {
+    writeTask("X", {}, TaskState::Disabled);
+    writeTask("Y", {});
+    openWindow();
+    m_editors.onEdit([](TaskModel& model) {
+        model.name = "X";
+        model.document.setAppName("/bin/true");
+        model.document.replaceSchedules({std::make_shared<taskdoc::Schedule>()});
+        return EditorFlags(EditorFlags::NameChanged | EditorFlags::FieldsChanged);
+    });
+    choose(kNewTask);
+    EXPECT_FALSE(exists(taskPath("X", TaskState::Disabled)));
+    EXPECT_TRUE(exists(taskPath("X")));
+    EXPECT_EQ(names(), (std::vector<std::string>{"X", "Y"}));
+    EXPECT_TRUE(list().itemAt(0)->enabled());
+    EXPECT_EQ(list().selectedIndex(), -1);  // replaced in place: the selection does not change
+    EXPECT_EQ(schedulerStarts(1), 1);
+}
+
+TEST_F(MainWindowTest, CancelledEditorsWriteNothingAndStartNothing) {
+    writeTask("a", {"minutes=\"0\""});
+    const std::string before = read(taskPath("a"));
+    openWindow();
+    press(Qt::Key_2);
+    press(Qt::Key_Down);
+    press(Qt::Key_Return);
+    EXPECT_EQ(m_editors.runs(), 2);
+    EXPECT_EQ(names(), (std::vector<std::string>{"a"}));
+    EXPECT_EQ(read(taskPath("a")), before);
+    EXPECT_EQ(schedulerStarts(0), 0);
+}
+
+TEST_F(MainWindowTest, EditWithOnlyTheNameChangedRenamesTheFileAndKeepsItsContent) {
+    writeTask("alpha", {"minutes=\"0\""});
+    writeTask("mike", {});
+    const std::string content = read(taskPath("alpha"));
+    openWindow();
+    m_editors.onEdit([](TaskModel& model) {
+        model.name = "zulu";
+        return EditorFlags(EditorFlags::NameChanged);
+    });
+    press(Qt::Key_Down);
+    press(Qt::Key_Return);
+    EXPECT_FALSE(exists(taskPath("alpha")));
+    EXPECT_EQ(read(taskPath("zulu")), content);
+    EXPECT_EQ(names(), (std::vector<std::string>{"mike", "zulu"}));
+    EXPECT_EQ(list().selectedIndex(), 1);
+    EXPECT_EQ(schedulerStarts(1), 1);
+}
+
+TEST_F(MainWindowTest, AFailingRenameShowsMessage152AndReloadsTheList) {
+    writeTask("alpha", {"minutes=\"0\""});
+    writeTask("beta", {});
+    openWindow();
+    m_editors.onEdit([this](TaskModel& model) {
+        // The file goes away while the editor is open.
+        std::filesystem::remove(taskPath("alpha"));
+        model.name = "gamma";
+        return EditorFlags(EditorFlags::NameChanged);
+    });
+    press(Qt::Key_Down);
+    press(Qt::Key_Return);
+    ASSERT_EQ(m_boxes.shown().size(), 1u);
+    EXPECT_EQ(m_boxes.shown()[0].text, "Can't rename task\nNo such file or directory");
+    EXPECT_EQ(m_boxes.shown()[0].caption, "Error");
+    // The entry is gone at once; the reload that follows clears the selection.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list().selectedIndex() == -1; }, 1000));
+    EXPECT_EQ(names(), (std::vector<std::string>{"beta"}));
+    EXPECT_EQ(list().selectedIndex(), -1);
+    EXPECT_EQ(schedulerStarts(0), 0);
+}
+
+TEST_F(MainWindowTest, DisableEnableAndKey3RenameTheFileAndSwitchTheMenuEntry) {
+    writeTask("A", {}, TaskState::Enabled, true);
+    openWindow();
+    press(Qt::Key_3);  // nothing selected: nothing happens
+    EXPECT_TRUE(exists(taskPath("A")));
+    press(Qt::Key_Down);
+
+    choose(kDisable);
+    EXPECT_TRUE(exists(taskPath("A", TaskState::Disabled)));
+    EXPECT_FALSE(list().itemAt(0)->enabled());
+    EXPECT_EQ(list().itemAt(0)->iconIndex(), 3);
+    m_window->updateActionsMenu(m_window->actionsMenu());
+    EXPECT_EQ(ui::findCommand(m_window->actionsMenu(), kDisable), nullptr);
+    QAction* enable = ui::findCommand(m_window->actionsMenu(), kEnableCommand);
+    ASSERT_NE(enable, nullptr);
+    EXPECT_EQ(enable->text(), "Enable\t3");
+    EXPECT_EQ(schedulerStarts(1), 1);
+
+    choose(kEnableCommand);
+    EXPECT_TRUE(exists(taskPath("A")));
+    EXPECT_TRUE(list().itemAt(0)->enabled());
+    EXPECT_EQ(schedulerStarts(2), 2);
+
+    press(Qt::Key_3);
+    EXPECT_TRUE(exists(taskPath("A", TaskState::Disabled)));
+    press(Qt::Key_3);
+    EXPECT_TRUE(exists(taskPath("A")));
+    EXPECT_EQ(schedulerStarts(4), 4);
+    EXPECT_TRUE(m_boxes.shown().empty());
+}
+
+TEST_F(MainWindowTest, AFailingEnableShowsMessage155AlsoThroughKey3) {
+    writeTask("A", {}, TaskState::Disabled);
+    openWindow();
+    press(Qt::Key_Down);
+    // An enabled file of the same name appeared meanwhile: the rename refuses to replace it.
+    writeTask("A", {});
+    press(Qt::Key_3);
+    ASSERT_EQ(m_boxes.shown().size(), 1u);
+    EXPECT_EQ(m_boxes.shown()[0].text, "Can't enable task\nFile exists");
+    EXPECT_FALSE(list().itemAt(0)->enabled());
+    EXPECT_EQ(schedulerStarts(0), 0);
+}
+
+TEST_F(MainWindowTest, WithoutASelectionTheEntriesThatNeedOneAreGreyed) {
+    writeTask("a", {});
+    openWindow();
+    m_window->updateActionsMenu(m_window->actionsMenu());
+    for (unsigned command : {kEdit, kDisable, kDelete}) {
+        SCOPED_TRACE(command);
+        QAction* action = ui::findCommand(m_window->actionsMenu(), command);
+        ASSERT_NE(action, nullptr);
+        EXPECT_FALSE(action->isEnabled());
+    }
+    press(Qt::Key_Down);
+    m_window->updateActionsMenu(m_window->actionsMenu());
+    EXPECT_TRUE(ui::findCommand(m_window->actionsMenu(), kDelete)->isEnabled());
+}
+
+TEST_F(MainWindowTest, DeleteAskedAndAnsweredNoThenYes) {
+    writeTask("a", {});
+    writeTask("b", {});
+    openWindow();
+    press(Qt::Key_End);
+
+    m_boxes.answer(ui::MessageAnswer::No);
+    choose(kDelete);
+    ASSERT_EQ(m_boxes.shown().size(), 1u);
+    EXPECT_EQ(m_boxes.shown()[0].caption, "Confirm");
+    EXPECT_EQ(m_boxes.shown()[0].text,
+              "Are you sure you want to permanently delete selected item?");
+    EXPECT_EQ(m_boxes.shown()[0].buttons, ui::MessageButtons::YesNo);
+    EXPECT_TRUE(exists(taskPath("b")));
+    EXPECT_EQ(list().count(), 2);
+    EXPECT_EQ(schedulerStarts(0), 0);
+
+    m_boxes.answer(ui::MessageAnswer::Yes);
+    choose(kDelete);
+    EXPECT_FALSE(exists(taskPath("b")));
+    EXPECT_EQ(names(), (std::vector<std::string>{"a"}));
+    EXPECT_EQ(list().selectedIndex(), 0);
+    EXPECT_EQ(schedulerStarts(1), 1);
+
+    // A file removed by hand: no error, the entry goes.
+    std::filesystem::remove(taskPath("a"));
+    m_boxes.answer(ui::MessageAnswer::Yes);
+    choose(kDelete);
+    EXPECT_EQ(list().count(), 0);
+    EXPECT_EQ(m_boxes.shown().size(), 3u);
+    EXPECT_EQ(schedulerStarts(2), 2);
+}
+
+TEST_F(MainWindowTest, AMissingSchedulerIsReportedWithMessage148AndTheChangeStays) {
+    m_settings.write(settings::Hive::LocalMachine, settings::kBravikKey, settings::kSchedulerPath,
+                     settings::Value::string(m_home.file("no-such-scheduler")));
+    writeTask("a", {});
+    openWindow();
+    press(Qt::Key_Down);
+    press(Qt::Key_3);
+    EXPECT_TRUE(exists(taskPath("a", TaskState::Disabled)));
+    ASSERT_EQ(m_boxes.shown().size(), 1u);
+    EXPECT_EQ(m_boxes.shown()[0].text, "Can't update tasks\nNo such file or directory");
+}
+
+TEST_F(MainWindowTest, TheSoftKeysComeFromTheMainMenuAndExitClosesTheWindow) {
+    openWindow();
+    EXPECT_EQ(m_window->softKeys().text(ui::SoftKeyBar::Side::Left), "Actions");
+    EXPECT_EQ(m_window->softKeys().text(ui::SoftKeyBar::Side::Right), "Menu");
+    EXPECT_EQ(m_window->windowTitle(), "Bravik Mobile");
+    QTest::keyClick(&list(), Qt::Key_F2);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_EQ(menu, &m_window->mainMenu());
+    QTest::keyClick(menu, Qt::Key_Up);  // from the bottom: Exit
+    QTest::keyClick(menu, Qt::Key_Return);
+    EXPECT_FALSE(m_window->isVisible());
+}
+
+}  // namespace
+}  // namespace bravik::console::testing

@@ -1,0 +1,183 @@
+// task_list_test.cpp - the task list: order, selection keys, paging, removal, loading failures,
+// stale temporary files and the cost of a selection change.
+#include <QScrollBar>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+
+#include "console/tests/console_fixture.h"
+#include "resources/bravikmc_ids.h"
+
+namespace bravik::console::testing {
+namespace {
+
+using taskdoc::TaskState;
+
+class TaskListTest : public ConsoleFixture {};
+
+TEST_F(TaskListTest, ListsInLocaleOrderIgnoringCaseWithOneLinePerSchedule) {
+    writeTask("beta", {});
+    writeTask("Alpha", {"minutes=\"0\" hours=\"8\" daysOfWeek=\"1-5\""});
+    writeTask(
+        "alpha2",
+        {"minutes=\"0\" hours=\"8\"", "minutes=\"30\" hours=\"9\"", "minutes=\"0\" hours=\"12\""},
+        TaskState::Disabled, true);
+    openWindow();
+    EXPECT_EQ(names(), (std::vector<std::string>{"Alpha", "alpha2", "beta"}));
+    EXPECT_EQ(list().itemAt(0)->lines(), (std::vector<std::string>{"8:00 AM on weekdays"}));
+    EXPECT_EQ(list().itemAt(1)->lines().size(), 3u);
+    EXPECT_EQ(list().itemAt(1)->iconIndex(), 3);  // a disabled alarm
+    EXPECT_TRUE(list().itemAt(2)->lines().empty());
+    EXPECT_EQ(list().itemAt(2)->iconIndex(), 0);
+    EXPECT_GT(list().entryHeight(1), list().entryHeight(2));
+    EXPECT_EQ(list().selectedIndex(), -1);
+    EXPECT_TRUE(m_boxes.shown().empty());
+}
+
+TEST_F(TaskListTest, SelectionKeys) {
+    for (const char* name : {"a", "b", "c", "d"}) {
+        writeTask(name, {"minutes=\"0\""});
+    }
+    openWindow();
+    const struct {
+        Qt::Key key;
+        int selected;
+    } kSteps[] = {
+        {Qt::Key_Down, 0}, {Qt::Key_Down, 1}, {Qt::Key_End, 3}, {Qt::Key_Down, 3},
+        {Qt::Key_Up, 2},   {Qt::Key_Home, 0}, {Qt::Key_Up, 0},
+    };
+    for (const auto& step : kSteps) {
+        SCOPED_TRACE(QTest::toString(QKeySequence(step.key)));
+        press(step.key);
+        EXPECT_EQ(list().selectedIndex(), step.selected);
+    }
+    // After Refresh nothing is selected, and Up selects the last entry.
+    press(Qt::Key_Asterisk);
+    EXPECT_EQ(list().selectedIndex(), -1);
+    press(Qt::Key_Up);
+    EXPECT_EQ(list().selectedIndex(), 3);
+}
+
+TEST_F(TaskListTest, PageDownAndPageUpStepByWhatFitsAndScrollTheSelectionIntoView) {
+    for (int i = 0; i < 30; ++i) {
+        writeTask("task " + std::to_string(100 + i), {"minutes=\"0\""});
+    }
+    openWindow();
+    const int height = list().viewport()->height();
+    const int entry = list().entryHeight(0);  // all entries are alike
+    const int perPage = height / entry;
+    ASSERT_GT(perPage, 1);
+    EXPECT_TRUE(list().verticalScrollBar()->isVisible());
+
+    press(Qt::Key_PageDown);  // nothing selected: the last entry
+    EXPECT_EQ(list().selectedIndex(), 29);
+    press(Qt::Key_Home);
+    press(Qt::Key_PageDown);
+    EXPECT_EQ(list().selectedIndex(), perPage);
+    // The new selection is the last visible entry.
+    EXPECT_EQ(list().topIndex(), perPage - (height / entry) + 1);
+    press(Qt::Key_PageUp);
+    EXPECT_EQ(list().selectedIndex(), 0);
+    EXPECT_EQ(list().topIndex(), 0);
+    press(Qt::Key_PageUp);  // at the first entry: nothing
+    EXPECT_EQ(list().selectedIndex(), 0);
+    press(Qt::Key_End);
+    EXPECT_EQ(list().topIndex(), list().maximumTopIndex());
+    press(Qt::Key_PageUp);
+    // Upwards, the entry at which the heights above the selection first reach the client height.
+    EXPECT_EQ(list().selectedIndex(), 29 - (height + entry - 1) / entry);
+}
+
+TEST_F(TaskListTest, RemovingTheSelectedLastEntrySelectsTheNewLastAndTheOnlyEntryNone) {
+    writeTask("a", {});
+    writeTask("b", {});
+    openWindow();
+    press(Qt::Key_End);
+    list().removeItem(1);
+    EXPECT_EQ(list().selectedIndex(), 0);
+    list().removeItem(5);  // past the end: nothing
+    EXPECT_EQ(list().count(), 1);
+    list().removeItem(0);
+    EXPECT_EQ(list().selectedIndex(), -1);
+    EXPECT_EQ(list().count(), 0);
+}
+
+TEST_F(TaskListTest, RemovingASelectedMiddleEntryKeepsTheIndex) {
+    writeTask("a", {});
+    writeTask("b", {});
+    writeTask("c", {});
+    openWindow();
+    press(Qt::Key_Down, 2);
+    list().removeItem(1);
+    EXPECT_EQ(list().selectedIndex(), 1);
+    EXPECT_EQ(list().itemAt(1)->name(), "c");
+}
+
+TEST_F(TaskListTest, ABadFileIsReportedByNameAndTheOthersAreListed) {
+    writeTask("good", {"minutes=\"0\""});
+    std::ofstream(taskPath("broken"), std::ios::binary) << "<task";
+    openWindow();
+    EXPECT_EQ(names(), (std::vector<std::string>{"good"}));
+    ASSERT_EQ(m_boxes.shown().size(), 1u);
+    EXPECT_TRUE(m_boxes.shown()[0].text.starts_with("Can't load task 'broken.task'\n"))
+        << m_boxes.shown()[0].text;
+    EXPECT_FALSE(m_boxes.shown()[0].hadParent);
+    EXPECT_EQ(m_boxes.shown()[0].icon, ui::MessageIcon::Error);
+}
+
+TEST_F(TaskListTest, AnImpossibleDateIsListedWithTheReason) {
+    writeTask("april", {"minutes=\"0\" hours=\"8\" days=\"31\" months=\"4\" years=\"2011\""});
+    openWindow();
+    ASSERT_EQ(list().count(), 1);
+    ASSERT_EQ(list().itemAt(0)->lines().size(), 1u);
+    EXPECT_FALSE(list().itemAt(0)->lines()[0].empty());
+    EXPECT_TRUE(m_boxes.shown().empty());
+}
+
+TEST_F(TaskListTest, LoadingRemovesTemporaryFilesOlderThanAnHour) {
+    const std::string folder = m_tasks.tasksFolder();
+    std::ofstream(folder + "/.~bravik-old") << "x";
+    std::ofstream(folder + "/.~bravik-new") << "x";
+    std::ofstream(folder + "/.other") << "x";
+    std::filesystem::last_write_time(
+        folder + "/.~bravik-old",
+        std::filesystem::file_time_type::clock::now() - std::chrono::minutes(61));
+    std::filesystem::last_write_time(
+        folder + "/.other", std::filesystem::file_time_type::clock::now() - std::chrono::hours(5));
+    openWindow();
+    EXPECT_FALSE(exists(folder + "/.~bravik-old"));
+    EXPECT_TRUE(exists(folder + "/.~bravik-new"));
+    EXPECT_TRUE(exists(folder + "/.other"));
+}
+
+TEST_F(TaskListTest, ASelectionChangeRepaintsAtMostTwoEntries) {
+    for (int i = 0; i < 6; ++i) {
+        writeTask("task " + std::to_string(i), {"minutes=\"0\""});
+    }
+    openWindow();
+    QTest::qWait(20);
+    press(Qt::Key_Down);
+    QTest::qWait(20);
+    list().resetPaintedItemCount();
+    press(Qt::Key_Down);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list().paintedItemCount() > 0; }, 1000));
+    EXPECT_GE(list().paintedItemCount(), 1);
+    EXPECT_LE(list().paintedItemCount(), 2);
+}
+
+TEST_F(TaskListTest, ANameWiderThanTheWindowGivesAHorizontalScrollBar) {
+    writeTask("short", {});
+    openWindow();
+    EXPECT_FALSE(list().horizontalScrollBar()->isVisible());
+    writeTask(std::string(80, 'W'), {});
+    press(Qt::Key_F8);
+    EXPECT_TRUE(list().horizontalScrollBar()->isVisible());
+    // Keys do not move it; the bar does.
+    press(Qt::Key_End);
+    EXPECT_EQ(list().horizontalOffset(), 0);
+    list().horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(list().horizontalOffset(), 5);
+}
+
+}  // namespace
+}  // namespace bravik::console::testing
