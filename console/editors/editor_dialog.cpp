@@ -6,6 +6,9 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
 
 #include "console/editors/task_commit.h"
 #include "resources/bravikmc_ids.h"
@@ -33,6 +36,9 @@ EditorDialog::EditorDialog(QWidget* parent, const resources::ResourceModule& str
         if (item.kind == resources::MenuItem::Kind::Command && m_leftCommand == 0) {
             m_leftText = ui::toQString(item.text);
             m_leftCommand = item.id;
+        } else if (item.kind == resources::MenuItem::Kind::Command) {
+            const unsigned id = item.id;
+            softKeys().setRight(ui::toQString(item.text), [this, id] { runCommand(id); });
         } else if (item.kind == resources::MenuItem::Kind::Popup && !m_popup) {
             m_popup = ui::buildMenu(item, this);
             connect(m_popup.get(), &QMenu::triggered, this, [this](QAction* action) {
@@ -58,6 +64,26 @@ void EditorDialog::setLeftKeyVisible(bool visible) {
         softKeys().setLeft(m_leftText, [this] { runCommand(m_leftCommand); });
     } else {
         softKeys().clear(ui::SoftKeyBar::Side::Left);
+    }
+}
+
+QWidget* EditorDialog::form() {
+    if (!m_scroll) {
+        auto* layout = new QVBoxLayout(content());
+        layout->setContentsMargins(0, 0, 0, 0);
+        m_scroll = new QScrollArea(content());
+        m_scroll->setWidgetResizable(true);
+        m_scroll->setFrameShape(QFrame::NoFrame);
+        m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_scroll->setWidget(new QWidget(m_scroll));
+        layout->addWidget(m_scroll);
+    }
+    return m_scroll->widget();
+}
+
+void EditorDialog::resetScrollPosition() {
+    if (m_scroll) {
+        m_scroll->verticalScrollBar()->setValue(0);
     }
 }
 

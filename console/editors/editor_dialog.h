@@ -12,6 +12,7 @@
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QScrollArea;
 
 namespace bravik::console {
 
@@ -41,6 +42,11 @@ protected:
     virtual void command(unsigned id);
     // Just before the popup opens.
     virtual void preparePopup(QMenu&) {}
+    // A page inside content() that scrolls when its fields are taller than the dialog; made on
+    // first use.
+    QWidget* form();
+    // Back to the top of the form, after its fields changed.
+    void resetScrollPosition();
     // Hides or shows the left soft key (the chooser's "Open" on an empty folder).
     void setLeftKeyVisible(bool visible);
     // Closes with Cancel, also when the dialog is not running yet (a failed set-up).
@@ -61,6 +67,7 @@ private:
     unsigned m_dialogId;
     QString m_leftText;
     unsigned m_leftCommand = 0;
+    QScrollArea* m_scroll = nullptr;
     std::unique_ptr<QMenu> m_popup;
     bool m_cancelled = false;
 };

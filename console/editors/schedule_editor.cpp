@@ -36,9 +36,9 @@ ScheduleEditor::ScheduleEditor(QWidget* parent, const EditorContext& context,
     : EditorDialog(parent, context.strings, kScheduleEditorDialog, kScheduleEditorMenu),
       m_context(context),
       m_result(schedule),
-      m_presets(new QComboBox(content())),
+      m_presets(new QComboBox(form())),
       m_pageArea(new QVBoxLayout()) {
-    auto* layout = new QVBoxLayout(content());
+    auto* layout = new QVBoxLayout(form());
     layout->addWidget(m_presets);
     layout->addLayout(m_pageArea);
     layout->addStretch(1);
@@ -82,19 +82,19 @@ void ScheduleEditor::selectPreset(Preset preset) {
 SchedulePage* ScheduleEditor::createPage(Preset preset) {
     switch (preset) {
         case Preset::Once:
-            return new OncePage(m_context, content());
+            return new OncePage(m_context, form());
         case Preset::Daily:
-            return new TimePage(m_context, taskdoc::kAllDaysOfWeek, content());
+            return new TimePage(m_context, taskdoc::kAllDaysOfWeek, form());
         case Preset::Weekdays:
-            return new TimePage(m_context, kWeekdaysMask, content());
+            return new TimePage(m_context, kWeekdaysMask, form());
         case Preset::Weekends:
-            return new TimePage(m_context, kWeekendsMask, content());
+            return new TimePage(m_context, kWeekendsMask, form());
         case Preset::Weekly:
-            return new WeeklyPage(m_context, content());
+            return new WeeklyPage(m_context, form());
         case Preset::Monthly:
-            return new MonthlyPage(m_context, content());
+            return new MonthlyPage(m_context, form());
         case Preset::Custom:
-            return new CustomPage(m_context, content());
+            return new CustomPage(m_context, form());
     }
     return nullptr;
 }
@@ -124,7 +124,8 @@ void ScheduleEditor::switchPage(int index) {
     }
     m_current = page;
     m_current->show();
-    fitDialogLayout(content());
+    resetScrollPosition();
+    fitDialogLayout(form());
     fitDialogLayout(m_current);
 }
 

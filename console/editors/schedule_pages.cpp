@@ -101,8 +101,13 @@ OncePage::OncePage(const EditorContext& context, QWidget* parent)
     layout()->addWidget(makeLabel(controlText(kDateLabel), this));
     m_date = new QDateEdit(QDate::currentDate(), this);
     m_date->setDateRange(kFirstDate, kLastDate);
-    m_date->setDisplayFormat(
-        QLocale(ui::toQString(context.locales.userLocale)).dateFormat(QLocale::ShortFormat));
+    // The locale's short date, with the whole year, as the list writes a date.
+    QString format =
+        QLocale(ui::toQString(context.locales.userLocale)).dateFormat(QLocale::ShortFormat);
+    if (!format.contains(QLatin1String("yyyy"))) {
+        format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    }
+    m_date->setDisplayFormat(format);
     m_date->setCalendarPopup(true);
     layout()->addWidget(m_date);
     makeTimePicker();

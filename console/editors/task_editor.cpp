@@ -59,19 +59,19 @@ TaskEditor::TaskEditor(QWidget* parent, TaskModel& model, const EditorContext& c
     : EditorDialog(parent, context.strings, kTaskEditorDialog, kTaskEditorMenu),
       m_model(model),
       m_context(context),
-      m_name(new QLineEdit(content())),
-      m_occurs(new SelectorLabel(QString(), content())),
-      m_application(new PickerEdit(content())),
-      m_commandLine(new QLineEdit(content())) {
+      m_name(new QLineEdit(form())),
+      m_occurs(new SelectorLabel(QString(), form())),
+      m_application(new PickerEdit(form())),
+      m_commandLine(new QLineEdit(form())) {
     const WaitCursor wait;
-    auto* layout = new QVBoxLayout(content());
-    layout->addWidget(makeLabel(controlText(kNameLabel), content()));
+    auto* layout = new QVBoxLayout(form());
+    layout->addWidget(makeLabel(controlText(kNameLabel), form()));
     layout->addWidget(m_name);
-    layout->addWidget(makeLabel(controlText(kOccursLabel), content()));
+    layout->addWidget(makeLabel(controlText(kOccursLabel), form()));
     layout->addWidget(m_occurs);
-    layout->addWidget(makeLabel(controlText(kApplicationLabel), content()));
+    layout->addWidget(makeLabel(controlText(kApplicationLabel), form()));
     layout->addWidget(m_application);
-    layout->addWidget(makeLabel(controlText(kCommandLineLabel), content()));
+    layout->addWidget(makeLabel(controlText(kCommandLineLabel), form()));
     layout->addWidget(m_commandLine);
     layout->addStretch(1);
     try {
@@ -107,7 +107,7 @@ TaskEditor::TaskEditor(QWidget* parent, TaskModel& model, const EditorContext& c
             }
         });
         setLabelFont(this);
-        fitDialogLayout(content());
+        fitDialogLayout(form());
         m_name->setFocus();
     } catch (...) {
         showFailure(parent, kCantDisplayTask);
