@@ -26,7 +26,6 @@ using namespace resources::ids::bravikmc;
 namespace {
 
 constexpr int kHeaderInset = 2;
-const QString kEllipsis = QStringLiteral("...");
 
 bool isBackKey(const QKeyEvent& event) {
     return event.key() == Qt::Key_Back || event.key() == Qt::Key_Backspace;
@@ -49,27 +48,6 @@ public:
 
     QSize sizeHint() const override { return {100, fontMetrics().height() + 4}; }
 
-    static QString fittedPath(const QString& path, const QFontMetrics& metrics, int width) {
-        if (metrics.horizontalAdvance(path) <= width) {
-            return path;
-        }
-        for (qsizetype slash = path.indexOf('/', 1); slash >= 0;
-             slash = path.indexOf('/', slash + 1)) {
-            const QString shown = kEllipsis + path.mid(slash);
-            if (metrics.horizontalAdvance(shown) <= width) {
-                return shown;
-            }
-        }
-        // Not even the last name fits: its start, between ellipses.
-        const QString last = path.mid(path.lastIndexOf('/'));
-        const int room = width - 2 * metrics.horizontalAdvance(kEllipsis);
-        qsizetype fits = 0;
-        while (fits < last.size() && metrics.horizontalAdvance(last.left(fits + 1)) <= room) {
-            ++fits;
-        }
-        return kEllipsis + last.left(fits) + kEllipsis;
-    }
-
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
@@ -80,8 +58,11 @@ protected:
             rect().adjusted(kHeaderInset, kHeaderInset, -kHeaderInset, -kHeaderInset);
         painter.setPen(palette().color(QPalette::ButtonText));
         painter.setClipRect(area);
-        painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
-                         fittedPath(m_path, fontMetrics(), area.width()));
+        painter.drawText(
+            area, Qt::AlignLeft | Qt::AlignVCenter,
+            ui::toQString(fittedTitle(ui::fromQString(m_path), [&](const std::string& text) {
+                return fontMetrics().horizontalAdvance(ui::toQString(text)) <= area.width();
+            })));
     }
 
 private:

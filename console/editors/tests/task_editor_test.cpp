@@ -1,12 +1,15 @@
 // task_editor_test.cpp - the task editor driven with keys, its boxes answered by a script.
 #include "console/editors/task_editor.h"
 
+#include <sys/stat.h>
+
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
 #include <QTimeEdit>
 #include <fstream>
 
+#include "console/editors/file_chooser.h"
 #include "console/editors/picker_edit.h"
 #include "console/editors/schedule_editor.h"
 #include "console/editors/schedule_pages.h"
@@ -214,6 +217,41 @@ TEST_F(TaskEditorTest, AnEqualScheduleAddedFromTheMenuIsDropped) {
     EXPECT_EQ(editor.schedules().size(), 1u);
     EXPECT_EQ(editor.flags(), EditorFlags());
     EXPECT_EQ(editor.occursField().text(), "8:00 AM");
+}
+
+TEST_F(TaskEditorTest, ApplicationChooserFillsTheField) {
+    m_home.write("bin/backup-now", "#!/bin/sh\n");
+    ::chmod(m_home.file("bin/backup-now").c_str(), 0755);
+    TaskModel model = existingTask();
+    TaskEditor editor(nullptr, model, context);
+    editor.show();
+    whenModal<FileChooser>([this](FileChooser& chooser) {
+        EXPECT_EQ(chooser.folder(), "");
+        chooser.showFolder(m_home.file("bin"));
+        chooser.runCommand(kDoneCommand);
+    });
+    editor.applicationField().setFocus();
+    QTest::keyClick(&editor.applicationField(), Qt::Key_Return);
+    EXPECT_EQ(editor.applicationField().text().toStdString(), m_home.file("bin/backup-now"));
+    editor.runCommand(kDoneCommand);
+    EXPECT_EQ(editor.flags().result(), EditorFlags(EditorFlags::FieldsChanged));
+    EXPECT_EQ(model.document.appName(), m_home.file("bin/backup-now"));
+}
+
+TEST_F(TaskEditorTest, AFailedDoneIsReportedAndTheEditorStays) {
+    TaskModel model = existingTask();
+    TaskEditor editor(nullptr, model, context);
+    editor.show();
+    // A control character that no XML document can hold.
+    retype(editor.commandLineField(), "a");
+    editor.commandLineField().setText(QString("a") + QChar(1));
+    editor.runCommand(kDoneCommand);
+    ASSERT_EQ(shown().size(), 1u);
+    EXPECT_EQ(shown()[0].caption, "Error");
+    EXPECT_EQ(shown()[0].icon, ui::MessageIcon::Error);
+    EXPECT_TRUE(shown()[0].text.starts_with("Can't update task\n")) << shown()[0].text;
+    EXPECT_TRUE(editor.isVisible());
+    EXPECT_EQ(model.document.commandLine(), "--now");
 }
 
 TEST_F(TaskEditorTest, PickerEditOpensTheChooserOnlyAtItsEdges) {
