@@ -5,6 +5,7 @@
 #include <QTest>
 #include <filesystem>
 
+#include "common/faults.h"
 #include "console/tests/console_fixture.h"
 #include "resources/bravikmc_ids.h"
 #include "ui/menu_builder.h"
@@ -223,6 +224,20 @@ TEST_F(MainWindowTest, TheSoftKeysComeFromTheMainMenuAndExitClosesTheWindow) {
     QTest::keyClick(menu, Qt::Key_Up);  // from the bottom: Exit
     QTest::keyClick(menu, Qt::Key_Return);
     EXPECT_FALSE(m_window->isVisible());
+}
+
+TEST_F(MainWindowTest, WithoutTheMainMenuTheWindowCannotBeCreated) {
+    // A console whose resources lost the menu, as a broken build or satellite would.
+    constexpr std::string_view kXml = R"(<?xml version="1.0"?>
+<resources><string id="140">Cannot create main window</string></resources>)";
+    const resources::ResourceData data{kXml, {}};
+    resources::ScopedResourceModule broken(data);
+    try {
+        ConsoleMainWindow window({m_settings, m_tasks, broken.module(), m_editors});
+        ADD_FAILURE() << "the window was created";
+    } catch (const faults::Fault& fault) {
+        EXPECT_EQ(faults::faultText(fault), "Cannot create main window");
+    }
 }
 
 }  // namespace
