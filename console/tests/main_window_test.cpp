@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QTest>
 #include <filesystem>
+#include <fstream>
 
 #include "common/faults.h"
 #include "console/tests/console_fixture.h"
@@ -85,6 +86,21 @@ TEST_F(MainWindowTest, EditWithOnlyTheNameChangedRenamesTheFileAndKeepsItsConten
     EXPECT_EQ(names(), (std::vector<std::string>{"mike", "zulu"}));
     EXPECT_EQ(list().selectedIndex(), 1);
     EXPECT_EQ(schedulerStarts(1), 1);
+}
+
+TEST_F(MainWindowTest, EditOfAFileThatNoLongerReadsShowsMessage150WithTheTaskName) {
+    writeTask("a", {});
+    openWindow();
+    std::ofstream(taskPath("a"), std::ios::binary) << "<task";
+    press(Qt::Key_Down);
+    press(Qt::Key_Return);
+    EXPECT_EQ(m_editors.runs(), 0);
+    ASSERT_EQ(m_boxes.shown().size(), 1u);
+    EXPECT_TRUE(m_boxes.shown()[0].text.starts_with("Can't load task 'a'\n"))
+        << m_boxes.shown()[0].text;
+    EXPECT_FALSE(m_boxes.shown()[0].hadParent);
+    EXPECT_EQ(m_boxes.shown()[0].caption, "");
+    EXPECT_EQ(schedulerStarts(0), 0);
 }
 
 TEST_F(MainWindowTest, AFailingRenameShowsMessage152AndReloadsTheList) {
