@@ -3,10 +3,14 @@
 #include <QApplication>
 #include <QMenu>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
 
 #include "common/faults.h"
+#include "console/editors/picker_edit.h"
+#include "console/editors/task_editor.h"
+#include "console/program_editors.h"
 #include "console/tests/console_fixture.h"
 #include "resources/bravikmc_ids.h"
 #include "ui/menu_builder.h"
@@ -36,6 +40,43 @@ TEST_F(MainWindowTest, NewTaskFromTheEmptyListWritesTheFileAndSelectsTheEntry) {
     EXPECT_EQ(list().itemAt(0)->lines(), (std::vector<std::string>{"every minute"}));
     EXPECT_EQ(schedulerStarts(1), 1);
     EXPECT_TRUE(m_boxes.shown().empty());
+}
+
+TEST_F(MainWindowTest, NewTaskThroughTheTaskEditorDrivenWithKeys) {
+    const EditorContext context{m_resources.module(), descriptionLocales(m_resources.module()),
+                                m_tasks, m_settings, [] {
+                                    return TimeOfDay{7, 30};
+                                }};
+    ProgramEditors editors(context);
+    openWindow(&editors);
+    bool edited = false;
+    QTimer::singleShot(0, [&] {
+        auto* editor = qobject_cast<TaskEditor*>(QApplication::activeModalWidget());
+        ASSERT_NE(editor, nullptr);
+        editor->applicationField().setFocus();
+        QTest::keyClicks(&editor->applicationField(), "/bin/true");
+        // Menu > Add Schedule opens the schedule editor on 7:30 every day; Done keeps it.
+        QTest::keyClick(editor, Qt::Key_F2);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTimer::singleShot(0, [] {
+            QWidget* scheduleEditor = QApplication::activeModalWidget();
+            ASSERT_NE(scheduleEditor, nullptr);
+            QTest::keyClick(scheduleEditor, Qt::Key_F1);
+        });
+        QTest::keyClick(menu, Qt::Key_Return);
+        edited = true;
+        QTest::keyClick(editor, Qt::Key_F1);
+    });
+    press(Qt::Key_2);
+    EXPECT_TRUE(edited);
+    EXPECT_TRUE(exists(taskPath("Task 1")));
+    EXPECT_EQ(names(), (std::vector<std::string>{"Task 1"}));
+    EXPECT_EQ(list().selectedIndex(), 0);
+    EXPECT_EQ(list().itemAt(0)->lines(), (std::vector<std::string>{"7:30 AM"}));
+    EXPECT_EQ(schedulerStarts(1), 1);
+    EXPECT_TRUE(m_boxes.shown().empty()) << m_boxes.texts().front();
 }
 
 TEST_F(MainWindowTest, NewTaskGivenTheNameOfADisabledTaskReplacesItInPlace) {
