@@ -12,9 +12,11 @@
 #include <fstream>
 #include <string>
 
+#include "common/faults.h"
 #include "common/locale.h"
 #include "common/resource_module.h"
 #include "console/console_main_window.h"
+#include "console/editors/editor_screenshots.h"
 #include "platform/settings_store.h"
 #include "platform/user_folders.h"
 #include "resources/bravikmc_resources.h"
@@ -109,6 +111,17 @@ int run(const QString& out) {
             window.actionsMenu().adjustSize();
             ok = save(window.actionsMenu(), out + "/actions-menu" + suffix + ".png") && ok;
             ok = save(window.mainMenu(), out + "/main-menu" + suffix + ".png") && ok;
+            if (language == locale::kEnglishUnitedStates) {
+                const EditorContext context{module, descriptionLocales(module), tasks, settings};
+                try {
+                    for (const QString& file : writeEditorScreenshots(&window, context, out)) {
+                        std::printf("wrote %s\n", file.toLocal8Bit().constData());
+                    }
+                } catch (const faults::IFaultBase& fault) {
+                    std::printf("FAILED %s\n", faults::faultText(fault).c_str());
+                    ok = false;
+                }
+            }
             resources::ResourceModule::install(previous);
         }
     }

@@ -25,7 +25,9 @@ int main(int argc, char** argv) {
     taskdoc::TaskStore tasks(settings);
     tasks.ensureTasksFolder();
     module.loadSatellite(resources::selectStartupLanguage(settings));
-    console::ProgramEditors editors;
+    const console::EditorContext editorContext{module, console::descriptionLocales(module),
+                                               tasks, settings};
+    console::ProgramEditors editors(editorContext);
     console::ConsoleMainWindow window({settings, tasks, module, editors});
     long long paintedAt = 0;
     QObject::connect(&window.list(), &console::TaskListControl::painted, [&] {
