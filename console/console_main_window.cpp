@@ -69,7 +69,7 @@ ConsoleMainWindow::ConsoleMainWindow(const ConsoleServices& services)
     softKeys().setLeftMenu(m_popups[0]->title(), m_popups[0].get());
     softKeys().setRightMenu(m_popups[1]->title(), m_popups[1].get());
     connect(&softKeys(), &ui::SoftKeyBar::menuAboutToOpen, this,
-            [this](QMenu* menu) { updateActionsMenu(*menu); });
+            [this](QMenu* menu) { ui::beepOnFailure([&] { updateActionsMenu(*menu); }); });
     m_list->setShortcutHandler([this](QKeyEvent* event) { return handleShortcutKey(event); });
     m_list->setEditHandler([this] { editSelected(); });
     m_list->loadTaskList();

@@ -30,7 +30,8 @@ int run(resources::ResourceModule& module) {
     if (instance.activateRunning()) {
         return 0;
     }
-    ProgramEditors editors;
+    const EditorContext editorContext{module, descriptionLocales(module), tasks, settings};
+    ProgramEditors editors(editorContext);
     ConsoleMainWindow window({settings, tasks, module, editors});
     instance.listen([&window] { window.activate(); });
     instance.releaseStartupLock();

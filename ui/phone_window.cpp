@@ -9,26 +9,25 @@
 namespace bravik::ui {
 
 PhoneWindow::PhoneWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
     m_softKeys = new SoftKeyBar(this);
-    layout->addWidget(m_softKeys);
+    m_layout->addWidget(m_softKeys);
     resize(kDefaultWidth, kDefaultHeight);
 }
 
 PhoneWindow::~PhoneWindow() = default;
 
 void PhoneWindow::setContent(QWidget* content) {
-    auto* layout = static_cast<QVBoxLayout*>(this->layout());
     if (m_content) {
-        layout->removeWidget(m_content);
+        m_layout->removeWidget(m_content);
         delete m_content;
     }
     m_content = content;
     if (content) {
         content->setParent(this);
-        layout->insertWidget(0, content, 1);
+        m_layout->insertWidget(0, content, 1);
         setFocusProxy(content);
     }
 }

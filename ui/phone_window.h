@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+class QVBoxLayout;
+
 namespace bravik::ui {
 
 class SoftKeyBar;
@@ -31,6 +33,7 @@ public:
     void activate();
 
 private:
+    QVBoxLayout* m_layout;
     QWidget* m_content = nullptr;
     SoftKeyBar* m_softKeys;
 };

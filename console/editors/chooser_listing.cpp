@@ -103,6 +103,35 @@ std::string folderTitle(const std::string& folder) {
     return listedPath(folder);
 }
 
+std::string fittedTitle(const std::string& title,
+                        const std::function<bool(const std::string&)>& fits) {
+    if (fits(title)) {
+        return title;
+    }
+    const std::string ellipsis = "...";
+    for (std::size_t slash = title.find('/', 1); slash != std::string::npos;
+         slash = title.find('/', slash + 1)) {
+        const std::string shown = ellipsis + title.substr(slash);
+        if (fits(shown)) {
+            return shown;
+        }
+    }
+    // Cut at whole UTF-8 characters: a continuation byte never ends the kept start.
+    const std::size_t last = title.rfind('/');
+    const std::string name = title.substr(last == std::string::npos ? 0 : last);
+    std::string kept;
+    for (std::size_t end = 1; end <= name.size(); ++end) {
+        if (end < name.size() && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) {
+            continue;
+        }
+        if (!fits(ellipsis + name.substr(0, end) + ellipsis)) {
+            break;
+        }
+        kept = name.substr(0, end);
+    }
+    return ellipsis + kept + ellipsis;
+}
+
 std::string soundChooserStart(const settings::Reader& settings) {
     std::string folder = settings::readString(settings, settings::Hive::CurrentUser,
                                               kFolderHistoryKey, kSoundsPathValue, kSoundsPathBytes)

@@ -2,6 +2,7 @@
 // with Open and Back; the remembered sound folder.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -63,6 +64,11 @@ std::string childPath(const std::string& folder, const std::string& name);
 std::optional<std::string> parentFolder(const std::string& folder);
 // What the header shows for a folder: "/" for the root.
 std::string folderTitle(const std::string& folder);
+// The title as it fits the header, where fits says whether a text fits: the whole title, or
+// "..." and its end from a "/" on, as much as fits, so the folders nearest the files stay
+// readable; when not even the last name fits, its start between two "...".
+std::string fittedTitle(const std::string& title,
+                        const std::function<bool(const std::string&)>& fits);
 
 // The "SoundsPath" value of HKEY_CURRENT_USER kBravikKey\fohist.
 inline constexpr std::string_view kFolderHistoryKey = "Software\\Lumgate\\Bravik\\fohist";

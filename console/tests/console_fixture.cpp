@@ -66,9 +66,9 @@ std::string ConsoleFixture::read(const std::string& path) const {
     return out.str();
 }
 
-ConsoleMainWindow& ConsoleFixture::openWindow() {
+ConsoleMainWindow& ConsoleFixture::openWindow(EditorLauncher* editors) {
     m_window = std::make_unique<ConsoleMainWindow>(
-        ConsoleServices{m_settings, m_tasks, m_resources.module(), m_editors});
+        ConsoleServices{m_settings, m_tasks, m_resources.module(), editors ? *editors : m_editors});
     m_window->show();
     m_window->activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));

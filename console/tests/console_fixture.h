@@ -49,8 +49,9 @@ protected:
     bool exists(const std::string& path) const;
     std::string read(const std::string& path) const;
 
-    // The main window, shown and active, with the list loaded.
-    ConsoleMainWindow& openWindow();
+    // The main window, shown and active, with the list loaded; its items open the stand-in
+    // editors unless editors is given.
+    ConsoleMainWindow& openWindow(EditorLauncher* editors = nullptr);
     TaskListControl& list() { return m_window->list(); }
     std::vector<std::string> names();
     void press(Qt::Key key, int times = 1);

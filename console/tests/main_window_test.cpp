@@ -3,8 +3,14 @@
 #include <QApplication>
 #include <QMenu>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
+#include <fstream>
 
+#include "common/faults.h"
+#include "console/editors/picker_edit.h"
+#include "console/editors/task_editor.h"
+#include "console/program_editors.h"
 #include "console/tests/console_fixture.h"
 #include "resources/bravikmc_ids.h"
 #include "ui/menu_builder.h"
@@ -34,6 +40,43 @@ TEST_F(MainWindowTest, NewTaskFromTheEmptyListWritesTheFileAndSelectsTheEntry) {
     EXPECT_EQ(list().itemAt(0)->lines(), (std::vector<std::string>{"every minute"}));
     EXPECT_EQ(schedulerStarts(1), 1);
     EXPECT_TRUE(m_boxes.shown().empty());
+}
+
+TEST_F(MainWindowTest, NewTaskThroughTheTaskEditorDrivenWithKeys) {
+    const EditorContext context{m_resources.module(), descriptionLocales(m_resources.module()),
+                                m_tasks, m_settings, [] {
+                                    return TimeOfDay{7, 30};
+                                }};
+    ProgramEditors editors(context);
+    openWindow(&editors);
+    bool edited = false;
+    QTimer::singleShot(0, [&] {
+        auto* editor = qobject_cast<TaskEditor*>(QApplication::activeModalWidget());
+        ASSERT_NE(editor, nullptr);
+        editor->applicationField().setFocus();
+        QTest::keyClicks(&editor->applicationField(), "/bin/true");
+        // Menu > Add Schedule opens the schedule editor on 7:30 every day; Done keeps it.
+        QTest::keyClick(editor, Qt::Key_F2);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTimer::singleShot(0, [] {
+            QWidget* scheduleEditor = QApplication::activeModalWidget();
+            ASSERT_NE(scheduleEditor, nullptr);
+            QTest::keyClick(scheduleEditor, Qt::Key_F1);
+        });
+        QTest::keyClick(menu, Qt::Key_Return);
+        edited = true;
+        QTest::keyClick(editor, Qt::Key_F1);
+    });
+    press(Qt::Key_2);
+    EXPECT_TRUE(edited);
+    EXPECT_TRUE(exists(taskPath("Task 1")));
+    EXPECT_EQ(names(), (std::vector<std::string>{"Task 1"}));
+    EXPECT_EQ(list().selectedIndex(), 0);
+    EXPECT_EQ(list().itemAt(0)->lines(), (std::vector<std::string>{"7:30 AM"}));
+    EXPECT_EQ(schedulerStarts(1), 1);
+    EXPECT_TRUE(m_boxes.shown().empty()) << m_boxes.texts().front();
 }
 
 TEST_F(MainWindowTest, NewTaskGivenTheNameOfADisabledTaskReplacesItInPlace) {
@@ -84,6 +127,21 @@ TEST_F(MainWindowTest, EditWithOnlyTheNameChangedRenamesTheFileAndKeepsItsConten
     EXPECT_EQ(names(), (std::vector<std::string>{"mike", "zulu"}));
     EXPECT_EQ(list().selectedIndex(), 1);
     EXPECT_EQ(schedulerStarts(1), 1);
+}
+
+TEST_F(MainWindowTest, EditOfAFileThatNoLongerReadsShowsMessage150WithTheTaskName) {
+    writeTask("a", {});
+    openWindow();
+    std::ofstream(taskPath("a"), std::ios::binary) << "<task";
+    press(Qt::Key_Down);
+    press(Qt::Key_Return);
+    EXPECT_EQ(m_editors.runs(), 0);
+    ASSERT_EQ(m_boxes.shown().size(), 1u);
+    EXPECT_TRUE(m_boxes.shown()[0].text.starts_with("Can't load task 'a'\n"))
+        << m_boxes.shown()[0].text;
+    EXPECT_FALSE(m_boxes.shown()[0].hadParent);
+    EXPECT_EQ(m_boxes.shown()[0].caption, "");
+    EXPECT_EQ(schedulerStarts(0), 0);
 }
 
 TEST_F(MainWindowTest, AFailingRenameShowsMessage152AndReloadsTheList) {
@@ -223,6 +281,20 @@ TEST_F(MainWindowTest, TheSoftKeysComeFromTheMainMenuAndExitClosesTheWindow) {
     QTest::keyClick(menu, Qt::Key_Up);  // from the bottom: Exit
     QTest::keyClick(menu, Qt::Key_Return);
     EXPECT_FALSE(m_window->isVisible());
+}
+
+TEST_F(MainWindowTest, WithoutTheMainMenuTheWindowCannotBeCreated) {
+    // A console whose resources lost the menu, as a broken build or satellite would.
+    constexpr std::string_view kXml = R"(<?xml version="1.0"?>
+<resources><string id="140">Cannot create main window</string></resources>)";
+    const resources::ResourceData data{kXml, {}};
+    resources::ScopedResourceModule broken(data);
+    try {
+        ConsoleMainWindow window({m_settings, m_tasks, broken.module(), m_editors});
+        ADD_FAILURE() << "the window was created";
+    } catch (const faults::Fault& fault) {
+        EXPECT_EQ(faults::faultText(fault), "Cannot create main window");
+    }
 }
 
 }  // namespace

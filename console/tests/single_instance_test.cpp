@@ -4,10 +4,12 @@
 
 #include <QProcess>
 #include <QTest>
+#include <filesystem>
 #include <memory>
 
 #include "console/single_instance.h"
 #include "testsupport/temp_home.h"
+#include "ui/text_conversion.h"
 
 namespace bravik::console {
 namespace {
@@ -53,14 +55,36 @@ TEST_F(SingleInstanceTest, AStartDuringStartUpWaitsUntilTheWindowExists) {
     EXPECT_EQ(activations, 1);
 }
 
+TEST_F(SingleInstanceTest, StartsWhileTheProgramRunsActivateItOneAfterAnotherAndExit) {
+    // No notification service is started from this test.
+    testsupport::ScopedEnvironment noService("BRAVIK_NOTIFYD", m_home.file("no-notifyd"));
+    QProcess first;
+    startConsole(first);
+    const std::string socket = ui::fromQString(SingleInstance::socketPath());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(socket); }, 10000));
+
+    QProcess later[3];
+    for (QProcess& process : later) {
+        startConsole(process);
+    }
+    for (QProcess& process : later) {
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 10000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 0);
+    }
+    EXPECT_EQ(first.state(), QProcess::Running);
+    first.kill();
+    first.waitForFinished(5000);
+}
+
 TEST_F(SingleInstanceTest, AStartWhileTheConsoleClosesBecomesTheConsole) {
     auto first = std::make_unique<SingleInstance>();
     first->listen([] {});
     first->releaseStartupLock();
     {
         SingleInstance next;
-        // activateRunning blocks this thread, so the answer comes from a console elsewhere; here
-        // the first console does not run its loop, and the start sees it only as listening.
+        // The first console's window is gone and it has stopped listening: nobody answers.
         first->stopListening();
         EXPECT_FALSE(next.activateRunning());
         next.listen([] {});

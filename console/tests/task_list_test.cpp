@@ -88,6 +88,31 @@ TEST_F(TaskListTest, PageDownAndPageUpStepByWhatFitsAndScrollTheSelectionIntoVie
     EXPECT_EQ(list().selectedIndex(), 29 - (height + entry - 1) / entry);
 }
 
+TEST_F(TaskListTest, TheVerticalBarScrollsByWholeEntriesAndLeavesTheSelection) {
+    for (int i = 0; i < 20; ++i) {
+        writeTask("task " + std::to_string(100 + i), {"minutes=\"0\""});
+    }
+    openWindow();
+    press(Qt::Key_Down);
+    QScrollBar* bar = list().verticalScrollBar();
+    const int average = list().entryHeight(0);
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(list().topIndex(), 1);
+    bar->triggerAction(QAbstractSlider::SliderPageStepAdd);  // does nothing
+    EXPECT_EQ(list().topIndex(), 1);
+    bar->triggerAction(QAbstractSlider::SliderToMaximum);
+    EXPECT_EQ(list().topIndex(), list().maximumTopIndex());
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);  // not past the maximum
+    EXPECT_EQ(list().topIndex(), list().maximumTopIndex());
+    // Dragging the thumb rounds up to the next whole entry.
+    bar->setSliderDown(true);
+    bar->setSliderPosition(2 * average + 1);
+    bar->setSliderDown(false);
+    EXPECT_EQ(list().topIndex(), 3);
+    EXPECT_EQ(bar->value(), 3 * average);
+    EXPECT_EQ(list().selectedIndex(), 0);
+}
+
 TEST_F(TaskListTest, RemovingTheSelectedLastEntrySelectsTheNewLastAndTheOnlyEntryNone) {
     writeTask("a", {});
     writeTask("b", {});

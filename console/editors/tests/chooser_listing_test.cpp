@@ -96,6 +96,15 @@ TEST(ChooserListingTest, BackClimbsToTheRootAndEndsThere) {
     EXPECT_EQ(folderTitle("/usr"), "/usr");
 }
 
+TEST(ChooserListingTest, LongTitlesKeepTheirEnd) {
+    // Every character is one unit wide; the header holds 16.
+    const auto fits = [](const std::string& text) { return text.size() <= 16; };
+    EXPECT_EQ(fittedTitle("/usr/share", fits), "/usr/share");
+    EXPECT_EQ(fittedTitle("/usr/share/sounds/freedesktop", fits), ".../freedesktop");
+    EXPECT_EQ(fittedTitle("/home/me/a/b/c/d/e", fits), ".../me/a/b/c/d/e");
+    EXPECT_EQ(fittedTitle("/home/averyveryverylongname", fits), ".../averyvery...");
+}
+
 TEST(PlatformFolderItemsTest, ClassesWhatItFinds) {
     testsupport::TempHome home;
     home.write("d/plain.txt", "x");

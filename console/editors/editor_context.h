@@ -1,0 +1,34 @@
+// editor_context.h - what every editor dialog of the console needs from the program.
+#pragma once
+
+#include <functional>
+
+#include "common/resource_module.h"
+#include "console/core/schedule_description.h"
+#include "console/editors/schedule_presets.h"
+
+namespace bravik::taskdoc {
+class TaskStore;
+}
+namespace bravik::platform {
+class SettingsStore;
+}
+
+namespace bravik::console {
+
+// Built by the console's main window from what main() made; every reference must outlive the
+// editors.
+struct EditorContext {
+    // The console's strings: the editors' texts and the schedule descriptions.
+    const resources::ResourceModule& strings;
+    // The interface language's locale and the user's (descriptions, names, pickers).
+    DescriptionLocales locales;
+    // Asked whether a name is taken; the editors never change the tasks folder.
+    taskdoc::TaskStore& store;
+    // The sound chooser remembers its folder here.
+    platform::SettingsStore& settings;
+    // The local time of day for "Add Schedule"; the system clock when empty.
+    std::function<TimeOfDay()> now{};
+};
+
+}  // namespace bravik::console

@@ -1,0 +1,21 @@
+// editor_screenshots.h - pictures of the editors with sample data, for the screenshots program.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include "console/editors/editor_context.h"
+
+class QWidget;
+
+namespace bravik::console {
+
+// Renders the task editor, the schedule editor on each of its seven pages, the value list, the
+// schedule list and the application chooser, each with sample data, into folder as PNG files
+// (task-editor.png, schedule-once.png, ..., file-chooser.png) at the size of window (the phone
+// size when it is null). Returns the files written; throws faults::Fault naming a file that
+// could not be written.
+QStringList writeEditorScreenshots(QWidget* window, const EditorContext& context,
+                                   const QString& folder);
+
+}  // namespace bravik::console

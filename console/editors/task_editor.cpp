@@ -1,0 +1,246 @@
+// task_editor.cpp - the editor of a task.
+#include "console/editors/task_editor.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTime>
+#include <QVBoxLayout>
+
+#include "common/faults.h"
+#include "console/editors/file_chooser.h"
+#include "console/editors/picker_edit.h"
+#include "console/editors/schedule_editor.h"
+#include "console/editors/schedule_select_dialog.h"
+#include "console/editors/selector_label.h"
+#include "console/editors/task_commit.h"
+#include "resources/bravikmc_ids.h"
+#include "ui/message_boxes.h"
+#include "ui/text_conversion.h"
+
+namespace bravik::console {
+
+using namespace resources::ids::bravikmc;
+
+namespace {
+
+constexpr unsigned kNameLabel = 1503;
+constexpr unsigned kOccursLabel = 1504;
+constexpr unsigned kApplicationLabel = 1517;
+constexpr unsigned kCommandLineLabel = 1518;
+
+// The checks' boxes, over the editor.
+class DialogPrompts : public EditorPrompts {
+public:
+    DialogPrompts(QWidget* parent, const resources::ResourceModule& strings)
+        : m_parent(parent), m_caption(strings.string(kWarning)) {}
+
+    void warn(const std::string& text) override { ui::showWarning(m_parent, m_caption, text); }
+    bool ask(const std::string& text) override { return ui::askYesNo(m_parent, m_caption, text); }
+
+private:
+    QWidget* m_parent;
+    std::string m_caption;
+};
+
+// The wait cursor for the editor's set-up; the previous one comes back afterwards.
+class WaitCursor {
+public:
+    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+}  // namespace
+
+TaskEditor::TaskEditor(QWidget* parent, TaskModel& model, const EditorContext& context)
+    : EditorDialog(parent, context.strings, kTaskEditorDialog, kTaskEditorMenu),
+      m_model(model),
+      m_context(context),
+      m_name(new QLineEdit(form())),
+      m_occurs(new SelectorLabel(QString(), form())),
+      m_application(new PickerEdit(form())),
+      m_commandLine(new QLineEdit(form())) {
+    const WaitCursor wait;
+    auto* layout = new QVBoxLayout(form());
+    layout->addWidget(makeLabel(controlText(kNameLabel), form()));
+    layout->addWidget(m_name);
+    layout->addWidget(makeLabel(controlText(kOccursLabel), form()));
+    layout->addWidget(m_occurs);
+    layout->addWidget(makeLabel(controlText(kApplicationLabel), form()));
+    layout->addWidget(m_application);
+    layout->addWidget(makeLabel(controlText(kCommandLineLabel), form()));
+    layout->addWidget(m_commandLine);
+    layout->addStretch(1);
+    try {
+        m_name->setText(ui::toQString(model.name));
+        const std::string application = model.document.appName();
+        m_application->setText(ui::toQString(application));
+        m_commandLine->setText(ui::toQString(model.document.commandLine()));
+        m_schedules = ScheduleList::fromDocument(model.document);
+        refreshOccurs();
+        // A new task cannot be closed with Done before it has a program and a schedule.
+        if (application.empty()) {
+            m_flags.add(EditorFlags::FieldsChanged);
+        }
+        if (m_schedules.empty()) {
+            m_flags.add(EditorFlags::SchedulesChanged);
+        }
+        connect(m_application, &QLineEdit::textEdited, this,
+                [this] { m_flags.add(EditorFlags::FieldsChanged); });
+        connect(m_commandLine, &QLineEdit::textEdited, this,
+                [this] { m_flags.add(EditorFlags::FieldsChanged); });
+        connect(m_occurs, &SelectorLabel::picked, this, [this] {
+            try {
+                editSchedules();
+            } catch (...) {
+                showFailure(this, kCantUpdateSchedule);
+            }
+        });
+        connect(m_application, &PickerEdit::picked, this, [this] {
+            try {
+                chooseApplication();
+            } catch (...) {
+                showFailure(this, kCantSelectExecutable);
+            }
+        });
+        setLabelFont(this);
+        fitDialogLayout(form());
+        m_name->setFocus();
+    } catch (...) {
+        showFailure(parent, kCantDisplayTask);
+        closeWithCancel();
+    }
+}
+
+TaskEditor::~TaskEditor() = default;
+
+TimeOfDay TaskEditor::now() const {
+    if (m_context.now) {
+        return m_context.now();
+    }
+    const QTime time = QTime::currentTime();
+    return {time.hour(), time.minute()};
+}
+
+void TaskEditor::refreshOccurs() {
+    // A schedule that cannot be described (a date that does not exist) shows why, as the list
+    // does, so that the task can still be opened and mended.
+    try {
+        m_occurs->setText(
+            ui::toQString(occursText(m_schedules, m_context.strings, m_context.locales)));
+    } catch (const faults::IFaultBase& fault) {
+        m_occurs->setText(ui::toQString(faults::faultText(fault)));
+    }
+}
+
+void TaskEditor::command(unsigned id) {
+    switch (id) {
+        case kDoneCommand:
+            try {
+                done();
+            } catch (...) {
+                showFailure(this, kCantUpdateTask);
+            }
+            break;
+        case kAddSchedule:
+            try {
+                addSchedule(now());
+            } catch (...) {
+                showFailure(this, kCantAddSchedule);
+                closeWithCancel();
+            }
+            break;
+        default:
+            EditorDialog::command(id);
+    }
+}
+
+bool TaskEditor::addSchedule(TimeOfDay time) {
+    taskdoc::Schedule schedule;
+    setTime(schedule, time);
+    ScheduleEditor editor(this, m_context, schedule);
+    if (editor.exec() != QDialog::Accepted || !m_schedules.append(editor.result())) {
+        return false;
+    }
+    refreshOccurs();
+    m_flags.add(EditorFlags::SchedulesChanged);
+    return true;
+}
+
+void TaskEditor::editSchedules() {
+    if (m_schedules.empty()) {
+        addSchedule(now());
+        return;
+    }
+    if (m_schedules.size() == 1) {
+        ScheduleEditor editor(this, m_context, m_schedules.at(0));
+        if (editor.exec() == QDialog::Accepted &&
+            m_schedules.applyEdit(0, editor.result()) != ScheduleList::EditOutcome::Unchanged) {
+            refreshOccurs();
+            m_flags.add(EditorFlags::SchedulesChanged);
+        }
+        return;
+    }
+    ScheduleSelectDialog select(this, m_context, m_schedules);
+    bool changed = false;
+    if (select.exec() == QDialog::Accepted && select.chosen()) {
+        const std::size_t index = *select.chosen();
+        ScheduleEditor editor(this, m_context, m_schedules.at(index));
+        if (editor.exec() == QDialog::Accepted) {
+            changed = m_schedules.applyEdit(index, editor.result()) !=
+                      ScheduleList::EditOutcome::Unchanged;
+        }
+    }
+    if (changed || select.changed()) {
+        refreshOccurs();
+        m_flags.add(EditorFlags::SchedulesChanged);
+    }
+}
+
+void TaskEditor::chooseApplication() {
+    FileChooser chooser(this, m_context, FileChooser::Variant::Applications);
+    if (chooser.exec() == QDialog::Accepted) {
+        m_application->setText(ui::toQString(chooser.resultPath()));
+        m_flags.add(EditorFlags::FieldsChanged);
+    }
+}
+
+void TaskEditor::done() {
+    const TaskFields fields{readTrimmedText(*m_name), readTrimmedText(*m_application),
+                            readTrimmedText(*m_commandLine)};
+    DialogPrompts prompts(this, m_context.strings);
+    const CommitOutcome outcome = commitTask(m_model, fields, m_schedules, m_flags, m_context.store,
+                                             prompts, m_context.strings);
+    switch (outcome.focus) {
+        case TaskField::Name:
+            m_name->setFocus();
+            break;
+        case TaskField::Occurs:
+            m_occurs->setFocus();
+            break;
+        case TaskField::Application:
+            m_application->setFocus();
+            break;
+        case TaskField::CommandLine:
+            m_commandLine->setFocus();
+            break;
+        case TaskField::None:
+            break;
+    }
+    if (outcome.committed) {
+        accept();
+    }
+}
+
+EditorFlags runTaskEditor(QWidget* parent, TaskModel& model, const EditorContext& context) {
+    TaskEditor editor(parent, model, context);
+    if (editor.exec() != QDialog::Accepted) {
+        return EditorFlags();
+    }
+    return editor.flags().result();
+}
+
+}  // namespace bravik::console

@@ -1,0 +1,145 @@
+// screenshots.cpp - renders the console's windows offscreen into PNG pictures, with a set of
+// sample tasks in a throwaway home folder:
+//   bravikmc-screenshots OUT_FOLDER
+#include <stdlib.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QMenu>
+#include <QTest>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "common/faults.h"
+#include "common/locale.h"
+#include "common/resource_module.h"
+#include "console/console_main_window.h"
+#include "console/editors/editor_screenshots.h"
+#include "platform/settings_store.h"
+#include "platform/user_folders.h"
+#include "resources/bravikmc_resources.h"
+#include "taskdoc/task_store.h"
+
+namespace bravik::console {
+namespace {
+
+// Editors are not shown here: every edit is cancelled.
+class NoEditors final : public EditorLauncher {
+public:
+    EditorFlags editTask(QWidget*, TaskModel&) override { return {}; }
+    EditorFlags editAlarm(QWidget*, TaskModel&) override { return {}; }
+};
+
+void writeTask(const std::string& folder, const std::string& file, const std::string& schedules,
+               bool alarm) {
+    std::ofstream out(folder + "/" + file, std::ios::binary);
+    out << "<?xml version=\"1.0\"?>\n<task appname=\"/usr/bin/backup\"><schedules>" << schedules
+        << "</schedules>";
+    if (alarm) {
+        out << "<reminder><message>Wake up</message></reminder>";
+    }
+    out << "</task>\n";
+}
+
+void writeSamples(const std::string& folder) {
+    writeTask(folder, "Morning alarm.task",
+              "<schedule minutes=\"30\" hours=\"6\" daysOfWeek=\"1-5\"/>"
+              "<schedule minutes=\"0\" hours=\"9\" daysOfWeek=\"0,6\"/>",
+              true);
+    writeTask(folder, "Backup.task", "<schedule minutes=\"0\" hours=\"2\"/>", false);
+    writeTask(folder, "Check mail.task", "<schedule minutes=\"0,30\" hours=\"9-17\"/>", false);
+    writeTask(folder, "Old reminder.task.disabled",
+              "<schedule minutes=\"0\" hours=\"8\" days=\"15\" months=\"2,3\"/>", true);
+    writeTask(folder, "Report.task.disabled", "<schedule minutes=\"15\" hours=\"8\" days=\"1\"/>",
+              false);
+    writeTask(folder, "Synchronise the photo library with the server in the basement.task",
+              "<schedule minutes=\"0\" hours=\"23\" daysOfWeek=\"0\"/>", false);
+    writeTask(folder, "Year-end.task",
+              "<schedule minutes=\"0\" hours=\"12\" days=\"31\" months=\"12\" years=\"2027\"/>",
+              false);
+}
+
+bool save(QWidget& widget, const QString& path) {
+    const bool saved = widget.grab().save(path, "PNG");
+    std::printf("%s %s\n", saved ? "wrote" : "FAILED", path.toLocal8Bit().constData());
+    return saved;
+}
+
+int run(const QString& out) {
+    char pattern[] = "/tmp/bravikmc-screenshots-XXXXXX";
+    if (!mkdtemp(pattern)) {
+        return 1;
+    }
+    const std::string home = pattern;
+    setenv("HOME", home.c_str(), 1);
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"}) {
+        unsetenv(name);
+    }
+    setenv("XDG_RUNTIME_DIR", home.c_str(), 1);
+    setenv("LC_ALL", "en_US.UTF-8", 1);
+
+    bool ok = true;
+    {
+        platform::SettingsStore settings = platform::SettingsStore::openDefault();
+        taskdoc::TaskStore tasks(settings);
+        std::filesystem::create_directories(platform::applicationDataFolder());
+        tasks.ensureTasksFolder();
+        writeSamples(tasks.tasksFolder());
+        // The console's satellites lie next to this program, named after the console.
+        const std::string console =
+            std::filesystem::path(platform::modulePath()).parent_path() / "bravikmc";
+        NoEditors editors;
+        for (const auto& [language, suffix] :
+             {std::pair<locale::LangId, QString>{locale::kEnglishUnitedStates, ""},
+              std::pair<locale::LangId, QString>{0x0407, "-de"}}) {
+            resources::ResourceModule module(resources::bravikmcResources(), console,
+                                             resources::SatelliteTag::LanguageIdHex);
+            resources::ResourceModule* previous = resources::ResourceModule::install(&module);
+            if (!module.loadSatellite(language)) {
+                std::printf("no satellite for %u\n", language);
+            }
+            ConsoleMainWindow window({settings, tasks, module, editors});
+            window.show();
+            static_cast<void>(QTest::qWaitForWindowExposed(&window));
+            ok = save(window, out + "/main-window" + suffix + ".png") && ok;
+            QTest::keyClick(&window.list(), Qt::Key_Down);
+            QTest::keyClick(&window.list(), Qt::Key_Down);
+            ok = save(window, out + "/main-window-selected" + suffix + ".png") && ok;
+            window.updateActionsMenu(window.actionsMenu());
+            window.actionsMenu().adjustSize();
+            ok = save(window.actionsMenu(), out + "/actions-menu" + suffix + ".png") && ok;
+            ok = save(window.mainMenu(), out + "/main-menu" + suffix + ".png") && ok;
+            if (language == locale::kEnglishUnitedStates) {
+                const EditorContext context{module, descriptionLocales(module), tasks, settings};
+                try {
+                    for (const QString& file : writeEditorScreenshots(&window, context, out)) {
+                        std::printf("wrote %s\n", file.toLocal8Bit().constData());
+                    }
+                } catch (const faults::IFaultBase& fault) {
+                    std::printf("FAILED %s\n", faults::faultText(fault).c_str());
+                    ok = false;
+                }
+            }
+            resources::ResourceModule::install(previous);
+        }
+    }
+    std::filesystem::remove_all(home);
+    return ok ? 0 : 1;
+}
+
+}  // namespace
+}  // namespace bravik::console
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication application(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: bravikmc-screenshots OUT_FOLDER\n");
+        return 2;
+    }
+    const QString out = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(out);
+    return bravik::console::run(out);
+}
