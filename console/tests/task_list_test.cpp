@@ -40,14 +40,16 @@ TEST_F(TaskListTest, SelectionKeys) {
     }
     openWindow();
     const struct {
+        const char* name;
         Qt::Key key;
         int selected;
     } kSteps[] = {
-        {Qt::Key_Down, 0}, {Qt::Key_Down, 1}, {Qt::Key_End, 3}, {Qt::Key_Down, 3},
-        {Qt::Key_Up, 2},   {Qt::Key_Home, 0}, {Qt::Key_Up, 0},
+        {"Down from none", Qt::Key_Down, 0},   {"Down", Qt::Key_Down, 1}, {"End", Qt::Key_End, 3},
+        {"Down at the last", Qt::Key_Down, 3}, {"Up", Qt::Key_Up, 2},     {"Home", Qt::Key_Home, 0},
+        {"Up at the first", Qt::Key_Up, 0},
     };
     for (const auto& step : kSteps) {
-        SCOPED_TRACE(QTest::toString(QKeySequence(step.key)));
+        SCOPED_TRACE(step.name);
         press(step.key);
         EXPECT_EQ(list().selectedIndex(), step.selected);
     }
