@@ -7,35 +7,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+source bench/bench_env.sh
 bin=$(realpath "${1:-build/bin}")
 runs=${RUNS:-31}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export HOME=$work XDG_CONFIG_HOME=$work/.config XDG_DATA_HOME=$work/.local/share
-export XDG_STATE_HOME=$work/.local/state XDG_RUNTIME_DIR=$work/run
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+bench_home
 tasks="$XDG_DATA_HOME/Bravik Tasks"
-mkdir -p "$tasks"
-
-# Schedules of the kinds people write: a time on some weekdays, hourly minutes, a day of the
-# month, a date in some years. The same files on every run (a fixed seed).
-RANDOM=2009
-schedule() {
-    case $((RANDOM % 4)) in
-        0) echo "<schedule minutes=\"$((RANDOM % 60))\" hours=\"$((RANDOM % 24))\" daysOfWeek=\"1-5\"/>" ;;
-        1) echo "<schedule minutes=\"$((RANDOM % 60)),$((RANDOM % 60))\"/>" ;;
-        2) echo "<schedule minutes=\"0\" hours=\"$((RANDOM % 24))\" days=\"$((RANDOM % 28 + 1))\"/>" ;;
-        3) echo "<schedule minutes=\"30\" hours=\"7\" days=\"$((RANDOM % 28 + 1))\" months=\"$((RANDOM % 12 + 1))\" years=\"2020-2040\"/>" ;;
-    esac
-}
-for i in $(seq 1 1000); do
-    {
-        echo '<?xml version="1.0"?>'
-        echo '<task appname="/bin/true" cmd="--task '"$i"'"><schedules>'
-        for _ in $(seq 1 $((RANDOM % 3 + 1))); do schedule; done
-        echo '</schedules></task>'
-    } > "$tasks/Task $i.task"
-done
+write_sample_tasks "$tasks" 1000
 
 # Each pass starts like the first one, with no wake-up stored, so no task comes due.
 reset_wakeup() {
@@ -53,7 +30,7 @@ median_ms() {
         end=$EPOCHREALTIME
         times+=("$(echo "($end - $start) * 1000" | bc -l)")
     done
-    printf '%s\n' "${times[@]}" | sort -g | awk '{ a[NR] = $1 } END { printf "%.2f", a[int((NR + 1) / 2)] }'
+    printf '%s\n' "${times[@]}" | median
 }
 
 cat_tasks() { cat "$tasks"/*.task; }

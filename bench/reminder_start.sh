@@ -11,14 +11,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+source bench/bench_env.sh
 bin=$(realpath "${1:-build/bin}")
 runs=${RUNS:-21}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export HOME=$work XDG_CONFIG_HOME=$work/.config XDG_DATA_HOME=$work/.local/share
-export XDG_STATE_HOME=$work/.local/state XDG_RUNTIME_DIR=$work/run
+bench_home
 export QT_QPA_PLATFORM=offscreen BRAVIK_DEVICE=simulated
-mkdir -m 700 "$XDG_RUNTIME_DIR"
 journal=$XDG_STATE_HOME/bravik/device.log
 
 sound=$work/ring.oga
@@ -31,7 +28,6 @@ cat > "$work/Alarm 1.task" <<TASK
 </task>
 TASK
 
-median() { sort -g | awk '{ a[NR] = $1 } END { printf "%.1f", a[int((NR + 1) / 2)] }'; }
 
 # One alarm: start it, wait for its first play request, end it; prints the request's time.
 first_play_ms() {

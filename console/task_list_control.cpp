@@ -18,6 +18,7 @@
 #include "ui/guarded.h"
 #include "ui/message_boxes.h"
 #include "ui/text_conversion.h"
+#include "ui/wait_cursor.h"
 
 namespace bravik::console {
 
@@ -28,15 +29,6 @@ namespace {
 // An interrupted save leaves its temporary file behind; one this old belongs to no save in
 // progress.
 constexpr std::chrono::hours kStaleTemporaryAge{1};
-
-// Restores the cursor at the end of a load, also after a failure.
-class WaitCursor {
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 }  // namespace
 
@@ -587,7 +579,7 @@ void TaskListControl::loadEntries() {
 }
 
 void TaskListControl::loadTaskList() {
-    const WaitCursor wait;
+    const ui::WaitCursor wait;
     clearEntries();
     layoutList();
     viewport()->update();

@@ -18,6 +18,7 @@
 #include "resources/bravikmc_ids.h"
 #include "ui/message_boxes.h"
 #include "ui/text_conversion.h"
+#include "ui/wait_cursor.h"
 
 namespace bravik::console {
 
@@ -44,15 +45,6 @@ private:
     std::string m_caption;
 };
 
-// The wait cursor for the editor's set-up; the previous one comes back afterwards.
-class WaitCursor {
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
 }  // namespace
 
 TaskEditor::TaskEditor(QWidget* parent, TaskModel& model, const EditorContext& context)
@@ -63,7 +55,7 @@ TaskEditor::TaskEditor(QWidget* parent, TaskModel& model, const EditorContext& c
       m_occurs(new SelectorLabel(QString(), form())),
       m_application(new PickerEdit(form())),
       m_commandLine(new QLineEdit(form())) {
-    const WaitCursor wait;
+    const ui::WaitCursor wait;
     auto* layout = new QVBoxLayout(form());
     layout->addWidget(makeLabel(controlText(kNameLabel), form()));
     layout->addWidget(m_name);

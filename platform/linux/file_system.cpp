@@ -14,6 +14,7 @@
 
 #include "common/faults.h"
 #include "common/file_descriptor.h"
+#include "platform/linux/directory.h"
 
 namespace bravik::platform {
 namespace {
@@ -23,23 +24,6 @@ namespace {
 }
 
 using files::FileDescriptor;
-
-class Directory {
-public:
-    explicit Directory(DIR* dir) : m_dir(dir) {}
-    ~Directory() {
-        if (m_dir) {
-            closedir(m_dir);
-        }
-    }
-    Directory(const Directory&) = delete;
-    Directory& operator=(const Directory&) = delete;
-
-    DIR* get() const { return m_dir; }
-
-private:
-    DIR* m_dir;
-};
 
 using files::folderOf;
 

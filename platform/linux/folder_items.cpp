@@ -10,26 +10,10 @@
 #include <string_view>
 
 #include "common/faults.h"
+#include "platform/linux/directory.h"
 
 namespace bravik::platform {
 namespace {
-
-class Directory {
-public:
-    explicit Directory(DIR* dir) : m_dir(dir) {}
-    ~Directory() {
-        if (m_dir) {
-            closedir(m_dir);
-        }
-    }
-    Directory(const Directory&) = delete;
-    Directory& operator=(const Directory&) = delete;
-
-    DIR* get() const { return m_dir; }
-
-private:
-    DIR* m_dir;
-};
 
 FolderItem describe(int folder, std::string_view name) {
     FolderItem item{std::string(name), ItemKind::Special, false, name.starts_with('.')};
