@@ -28,6 +28,7 @@
 #include "platform/sqlite_database.h"
 #include "platform/tests/child_processes.h"
 #include "platform/user_folders.h"
+#include "testsupport/eventually.h"
 #include "testsupport/fault_code.h"
 #include "testsupport/temp_home.h"
 
@@ -60,17 +61,9 @@ std::vector<std::string> linesOf(const std::string& text) {
     return lines;
 }
 
-// Waits until condition holds or the patience runs out; returns whether it held.
 template <typename Condition>
 bool eventually(Condition condition, std::chrono::milliseconds patience = kPatience) {
-    const auto deadline = std::chrono::steady_clock::now() + patience;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
+    return testsupport::eventually(condition, patience);
 }
 
 LocalDateTime localIn(std::chrono::seconds offset) {

@@ -28,6 +28,7 @@
 #include "reminder/snooze.h"
 #include "resources/reminder_resources.h"
 #include "taskdoc/task_document.h"
+#include "testsupport/eventually.h"
 #include "testsupport/temp_home.h"
 
 extern char** environ;
@@ -42,14 +43,7 @@ constexpr const char* kSeededClockSound =
 
 template <typename Condition>
 bool eventually(Condition condition, std::chrono::milliseconds patience = 15s) {
-    const auto deadline = std::chrono::steady_clock::now() + patience;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
+    return testsupport::eventually(condition, patience);
 }
 
 pid_t spawn(const std::string& program, const std::vector<std::string>& arguments,
