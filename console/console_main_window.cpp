@@ -9,6 +9,7 @@
 #include "common/locale.h"
 #include "common/message_format.h"
 #include "console/core/companion_launch.h"
+#include "console/editors/alarm_commit.h"
 #include "platform/process_start.h"
 #include "platform/settings_store.h"
 #include "platform/user_folders.h"
@@ -165,7 +166,14 @@ void ConsoleMainWindow::startSchedulerReporting() {
 }
 
 void ConsoleMainWindow::newAlarm() {
-    // FIXME: New Alarm comes with the alarm editor; until then the command does nothing.
+    ui::guarded(this, failure(kCantCreateAlarm), [&] {
+        taskdoc::TaskStore& tasks = m_services.tasks;
+        TaskModel model{
+            newAlarmDocument(tasks, m_services.settings, platform::systemSoundsFolder()),
+            tasks.firstFreeName(resources::loadString(kAlarmNameFormat)),
+            taskdoc::TaskState::Enabled};
+        addEditedTask(model, m_services.editors.editAlarm(this, model).result());
+    });
 }
 
 void ConsoleMainWindow::newTask() {
@@ -174,25 +182,29 @@ void ConsoleMainWindow::newTask() {
         TaskModel model{taskdoc::TaskDocument::create(),
                         tasks.firstFreeName(resources::loadString(kTaskNameFormat)),
                         taskdoc::TaskState::Enabled};
-        const EditorFlags result = m_services.editors.editTask(this, model).result();
-        if (result.bits() == 0) {
-            return;
-        }
-        int target = -1;
-        if (result.has(EditorFlags::NameChanged)) {
-            tasks.deleteTaskFiles(model.name);
-            target = m_list->findItemByName(model.name);
-        }
-        model.document.save(tasks.taskFilePath(model.name, model.state));
-        auto item = makeItem(model.name, model.document, model.state == taskdoc::TaskState::Enabled,
-                             m_context);
-        if (target == -1) {
-            m_list->selectItem(m_list->insertSorted(std::move(item)));
-        } else {
-            m_list->replaceItem(target, std::move(item));
-        }
-        startSchedulerReporting();
+        addEditedTask(model, m_services.editors.editTask(this, model).result());
     });
+}
+
+void ConsoleMainWindow::addEditedTask(TaskModel& model, EditorFlags result) {
+    if (result.bits() == 0) {
+        return;
+    }
+    taskdoc::TaskStore& tasks = m_services.tasks;
+    int target = -1;
+    if (result.has(EditorFlags::NameChanged)) {
+        tasks.deleteTaskFiles(model.name);
+        target = m_list->findItemByName(model.name);
+    }
+    model.document.save(tasks.taskFilePath(model.name, model.state));
+    auto item =
+        makeItem(model.name, model.document, model.state == taskdoc::TaskState::Enabled, m_context);
+    if (target == -1) {
+        m_list->selectItem(m_list->insertSorted(std::move(item)));
+    } else {
+        m_list->replaceItem(target, std::move(item));
+    }
+    startSchedulerReporting();
 }
 
 void ConsoleMainWindow::editSelected() {

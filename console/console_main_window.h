@@ -66,6 +66,9 @@ public:
 private:
     bool handleShortcutKey(QKeyEvent* event);
     void startSchedulerReporting();
+    // Writes the task that New Alarm or New Task has edited and lists it: in place of an entry
+    // of the same name that the editor was allowed to replace, else at its sorted place, selected.
+    void addEditedTask(TaskModel& model, EditorFlags result);
 
     ConsoleServices m_services;
     DescriptionContext m_context;

@@ -1,6 +1,7 @@
 // program_editors.cpp - the editors the console's items open.
 #include "console/program_editors.h"
 
+#include "console/editors/alarm_editor.h"
 #include "console/editors/task_editor.h"
 
 namespace bravik::console {
@@ -9,9 +10,8 @@ EditorFlags ProgramEditors::editTask(QWidget* owner, TaskModel& model) {
     return runTaskEditor(owner, model, m_context);
 }
 
-EditorFlags ProgramEditors::editAlarm(QWidget*, TaskModel&) {
-    // FIXME: runs the alarm editor once it exists; until then every edit of an alarm is cancelled.
-    return {};
+EditorFlags ProgramEditors::editAlarm(QWidget* owner, TaskModel& model) {
+    return runAlarmEditor(owner, model, m_context);
 }
 
 }  // namespace bravik::console

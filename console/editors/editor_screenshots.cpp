@@ -7,6 +7,7 @@
 #include <QPixmap>
 
 #include "common/faults.h"
+#include "console/editors/alarm_editor.h"
 #include "console/editors/file_chooser.h"
 #include "console/editors/schedule_editor.h"
 #include "console/editors/schedule_select_dialog.h"
@@ -70,6 +71,25 @@ QStringList writeEditorScreenshots(QWidget* window, const EditorContext& context
     {
         TaskEditor editor(window, model, context);
         shooter.shoot(editor, "task-editor");
+    }
+
+    // The alarm editor once for each ring type, the sound controls shown or hidden by it.
+    const char* const kRingTypeNames[kRingTypeCount] = {
+        "ring",        "ring-and-vibrate", "vibrate",      "vibrate-3s", "vibrate-5s",
+        "vibrate-10s", "vibrate-30s",      "vibrate-1min", "silent",
+    };
+    for (int type = 0; type < kRingTypeCount; ++type) {
+        TaskModel alarm{taskdoc::TaskDocument::create(), "Wake up", taskdoc::TaskState::Enabled};
+        alarm.document.replaceSchedules(
+            {std::make_shared<taskdoc::Schedule>(sampleSchedule("30", "6", "1-5"))});
+        AlarmSettings settings;
+        settings.ringType = static_cast<RingType>(type);
+        settings.soundPath = "/usr/share/sounds/freedesktop/stereo/alarm-clock-elapsed.oga";
+        settings.volumeIndex = 2;
+        settings.message = "Time to get up";
+        alarm.document.replaceReminder(buildReminder(settings));
+        AlarmEditor editor(window, alarm, context);
+        shooter.shoot(editor, QString("alarm-editor-") + kRingTypeNames[type]);
     }
 
     const struct {

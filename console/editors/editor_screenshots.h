@@ -10,7 +10,8 @@ class QWidget;
 
 namespace bravik::console {
 
-// Renders the task editor, the schedule editor on each of its seven pages, the value list, the
+// Renders the task editor, the alarm editor with each ring type (alarm-editor-ring.png, ...,
+// alarm-editor-silent.png), the schedule editor on each of its seven pages, the value list, the
 // schedule list and the application chooser, each with sample data, into folder as PNG files
 // (task-editor.png, schedule-once.png, ..., file-chooser.png) at the size of window (the phone
 // size when it is null). Returns the files written; throws faults::Fault naming a file that

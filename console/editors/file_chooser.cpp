@@ -18,6 +18,7 @@
 #include "ui/guarded.h"
 #include "ui/menu_builder.h"
 #include "ui/text_conversion.h"
+#include "ui/wait_cursor.h"
 
 namespace bravik::console {
 
@@ -104,7 +105,7 @@ void FileChooser::showFolder(const std::string& folder) {
 }
 
 void FileChooser::relist() {
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const ui::WaitCursor wait;
     m_list->setUpdatesEnabled(false);
     m_list->clear();
     std::vector<platform::FolderItem> items;
@@ -131,7 +132,6 @@ void FileChooser::relist() {
     setLeftKeyVisible(any);
     m_header->setPath(ui::toQString(folderTitle(m_folder)));
     m_list->setUpdatesEnabled(true);
-    QGuiApplication::restoreOverrideCursor();
 }
 
 void FileChooser::command(unsigned id) {

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "common/faults.h"
+#include "console/editors/dialog_prompts.h"
 #include "console/editors/file_chooser.h"
 #include "console/editors/picker_edit.h"
 #include "console/editors/schedule_editor.h"
@@ -30,20 +31,6 @@ constexpr unsigned kNameLabel = 1503;
 constexpr unsigned kOccursLabel = 1504;
 constexpr unsigned kApplicationLabel = 1517;
 constexpr unsigned kCommandLineLabel = 1518;
-
-// The checks' boxes, over the editor.
-class DialogPrompts : public EditorPrompts {
-public:
-    DialogPrompts(QWidget* parent, const resources::ResourceModule& strings)
-        : m_parent(parent), m_caption(strings.string(kWarning)) {}
-
-    void warn(const std::string& text) override { ui::showWarning(m_parent, m_caption, text); }
-    bool ask(const std::string& text) override { return ui::askYesNo(m_parent, m_caption, text); }
-
-private:
-    QWidget* m_parent;
-    std::string m_caption;
-};
 
 }  // namespace
 

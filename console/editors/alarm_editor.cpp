@@ -1,0 +1,311 @@
+// alarm_editor.cpp - the editor of an alarm.
+#include "console/editors/alarm_editor.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include "common/faults.h"
+#include "console/core/companion_launch.h"
+#include "console/editors/dialog_prompts.h"
+#include "console/editors/file_chooser.h"
+#include "console/editors/schedule_editor.h"
+#include "console/editors/schedule_presets.h"
+#include "console/editors/schedule_select_dialog.h"
+#include "console/editors/selector_label.h"
+#include "platform/settings_store.h"
+#include "platform/user_folders.h"
+#include "resources/bravikmc_ids.h"
+#include "taskdoc/task_store.h"
+#include "ui/text_conversion.h"
+#include "ui/wait_cursor.h"
+
+namespace bravik::console {
+
+using namespace resources::ids::bravikmc;
+
+namespace {
+
+constexpr unsigned kFirstRingTypeText = kRingTypeRing;
+constexpr unsigned kFirstVolumeText = kVolumeMaximum;
+// New schedules of an alarm fire daily at this time.
+constexpr TimeOfDay kAlarmTime{8, 0};
+
+}  // namespace
+
+AlarmEditor::AlarmEditor(QWidget* parent, TaskModel& model, const EditorContext& context, Mode mode)
+    : EditorDialog(parent, context.strings, kAlarmEditorDialog, kAlarmEditorMenu),
+      m_model(model),
+      m_context(context),
+      m_name(new QLineEdit(form())),
+      m_occurs(new SelectorLabel(QString(), form())),
+      m_message(new QLineEdit(form())),
+      m_ringType(new QComboBox(form())),
+      m_soundLabel(makeLabel(controlText(kAlarmSoundLabel), form())),
+      m_sound(new SelectorLabel(controlText(kAlarmSound), form())),
+      m_volumeLabel(makeLabel(controlText(kVolumeLabel), form())),
+      m_volume(new QComboBox(form())),
+      m_override(new QCheckBox(controlText(kOverrideSystemVolume), form())) {
+    const ui::WaitCursor wait;
+    auto* layout = new QVBoxLayout(form());
+    layout->addWidget(makeLabel(controlText(kNameLabel), form()));
+    layout->addWidget(m_name);
+    layout->addWidget(makeLabel(controlText(kOccursLabel), form()));
+    layout->addWidget(m_occurs);
+    layout->addWidget(makeLabel(controlText(kMessageLabel), form()));
+    layout->addWidget(m_message);
+    layout->addWidget(makeLabel(controlText(kRingTypeLabel), form()));
+    layout->addWidget(m_ringType);
+    layout->addWidget(m_soundLabel);
+    layout->addWidget(m_sound);
+    layout->addWidget(m_volumeLabel);
+    layout->addWidget(m_volume);
+    layout->addWidget(m_override);
+    layout->addStretch(1);
+    try {
+        m_name->setText(ui::toQString(model.name));
+        m_name->setEnabled(mode == Mode::Alarm);
+        m_schedules = ScheduleList::fromDocument(model.document);
+        refreshOccurs();
+
+        const AlarmSettings settings = readAlarmSettings(model.document.reminder());
+        m_soundPath = settings.soundPath;
+        if (!m_soundPath.empty()) {
+            m_sound->setText(ui::toQString(soundFileName(m_soundPath)));
+        }
+        m_override->setChecked(settings.systemOverride);
+        m_message->setText(ui::toQString(settings.message));
+        for (int i = 0; i < kRingTypeCount; ++i) {
+            m_ringType->addItem(text(kFirstRingTypeText + static_cast<unsigned>(i)));
+        }
+        m_ringType->setCurrentIndex(static_cast<int>(settings.ringType));
+        updateSoundVisibility();
+        for (int i = 0; i < kVolumeCount; ++i) {
+            m_volume->addItem(text(kFirstVolumeText + static_cast<unsigned>(i)));
+        }
+        m_volume->setCurrentIndex(settings.volumeIndex);
+
+        if (m_schedules.empty()) {
+            m_flags.add(EditorFlags::SchedulesChanged);
+        }
+        const auto fieldsChanged = [this] { m_flags.add(EditorFlags::FieldsChanged); };
+        connect(m_message, &QLineEdit::textEdited, this, fieldsChanged);
+        connect(m_volume, &QComboBox::currentIndexChanged, this, fieldsChanged);
+        connect(m_override, &QCheckBox::clicked, this, fieldsChanged);
+        connect(m_ringType, &QComboBox::currentIndexChanged, this, [this] {
+            m_flags.add(EditorFlags::FieldsChanged);
+            updateSoundVisibility();
+        });
+        connect(m_occurs, &SelectorLabel::picked, this, [this] {
+            try {
+                editSchedules();
+            } catch (...) {
+                showFailure(this, kCantUpdateSchedule);
+            }
+        });
+        connect(m_sound, &SelectorLabel::picked, this, [this] {
+            try {
+                chooseSound();
+            } catch (...) {
+                showFailure(this, kCantSelectSound);
+            }
+        });
+        setLabelFont(this);
+        fitDialogLayout(form());
+        if (mode == Mode::Alarm) {
+            m_name->setFocus();
+        } else {
+            m_occurs->setFocus();
+        }
+    } catch (...) {
+        showFailure(parent, kCantDisplayAlarm);
+        closeWithCancel();
+    }
+}
+
+AlarmEditor::~AlarmEditor() = default;
+
+AlarmSettings AlarmEditor::settings() const {
+    AlarmSettings settings;
+    settings.ringType = static_cast<RingType>(std::max(m_ringType->currentIndex(), 0));
+    settings.soundPath = m_soundPath;
+    settings.volumeIndex = std::max(m_volume->currentIndex(), 0);
+    settings.systemOverride = m_override->isChecked();
+    settings.message = readTrimmedText(*m_message);
+    return settings;
+}
+
+void AlarmEditor::refreshOccurs() {
+    // A schedule that cannot be described shows why, so that the alarm can still be mended.
+    try {
+        m_occurs->setText(
+            ui::toQString(occursText(m_schedules, m_context.strings, m_context.locales)));
+    } catch (const faults::IFaultBase& fault) {
+        m_occurs->setText(ui::toQString(faults::faultText(fault)));
+    }
+}
+
+void AlarmEditor::updateSoundVisibility() {
+    const bool visible = playsSound(static_cast<RingType>(std::max(m_ringType->currentIndex(), 0)));
+    // isHidden, not isVisible: the dialog itself may not be shown yet.
+    if (m_sound->isHidden() == !visible) {
+        return;
+    }
+    for (QWidget* control : std::initializer_list<QWidget*>{m_soundLabel, m_sound, m_volumeLabel,
+                                                            m_volume, m_override}) {
+        control->setHidden(!visible);
+    }
+    resetScrollPosition();
+}
+
+void AlarmEditor::command(unsigned id) {
+    switch (id) {
+        case kDoneCommand:
+            try {
+                if (commit()) {
+                    accept();
+                }
+            } catch (...) {
+                showFailure(this, kCantUpdateAlarm);
+            }
+            break;
+        case kAddSchedule:
+            try {
+                addSchedule();
+            } catch (...) {
+                showFailure(this, kCantAddSchedule);
+                closeWithCancel();
+            }
+            break;
+        case kTestAlarm:
+            testAlarm();
+            break;
+        default:
+            EditorDialog::command(id);
+    }
+}
+
+bool AlarmEditor::addSchedule() {
+    taskdoc::Schedule schedule;
+    setTime(schedule, kAlarmTime);
+    ScheduleEditor editor(this, m_context, schedule);
+    if (editor.exec() != QDialog::Accepted || !m_schedules.append(editor.result())) {
+        return false;
+    }
+    refreshOccurs();
+    m_flags.add(EditorFlags::SchedulesChanged);
+    return true;
+}
+
+void AlarmEditor::editSchedules() {
+    if (m_schedules.empty()) {
+        addSchedule();
+        return;
+    }
+    if (m_schedules.size() == 1) {
+        ScheduleEditor editor(this, m_context, m_schedules.at(0));
+        if (editor.exec() == QDialog::Accepted &&
+            m_schedules.applyEdit(0, editor.result()) != ScheduleList::EditOutcome::Unchanged) {
+            refreshOccurs();
+            m_flags.add(EditorFlags::SchedulesChanged);
+        }
+        return;
+    }
+    ScheduleSelectDialog select(this, m_context, m_schedules);
+    bool changed = false;
+    if (select.exec() == QDialog::Accepted && select.chosen()) {
+        const std::size_t index = *select.chosen();
+        ScheduleEditor editor(this, m_context, m_schedules.at(index));
+        if (editor.exec() == QDialog::Accepted) {
+            changed = m_schedules.applyEdit(index, editor.result()) !=
+                      ScheduleList::EditOutcome::Unchanged;
+        }
+    }
+    if (changed || select.changed()) {
+        refreshOccurs();
+        m_flags.add(EditorFlags::SchedulesChanged);
+    }
+}
+
+void AlarmEditor::chooseSound() {
+    FileChooser chooser(this, m_context, FileChooser::Variant::Sounds);
+    if (chooser.exec() == QDialog::Accepted) {
+        m_soundPath = chooser.resultPath();
+        m_sound->setText(ui::toQString(soundFileName(m_soundPath)));
+        m_flags.add(EditorFlags::FieldsChanged);
+    }
+}
+
+bool AlarmEditor::commit() {
+    DialogPrompts prompts(this, m_context.strings);
+    const AlarmCommitOutcome outcome =
+        commitAlarm(m_model, readTrimmedText(*m_name), settings(), m_schedules, m_flags,
+                    m_context.store, prompts, m_context.strings);
+    switch (outcome.focus) {
+        case AlarmField::Name:
+            m_name->setFocus();
+            break;
+        case AlarmField::Occurs:
+            m_occurs->setFocus();
+            break;
+        case AlarmField::Sound:
+            m_sound->setFocus();
+            break;
+        case AlarmField::None:
+            break;
+    }
+    return outcome.committed;
+}
+
+void AlarmEditor::testAlarm() {
+    if (m_flags.has(EditorFlags::FieldsChanged) || m_flags.has(EditorFlags::SchedulesChanged)) {
+        // The flags come back afterwards so that Done checks and writes again. A name stored
+        // here stays marked: Done then finds it equal to the field and must still rename.
+        const EditorFlags remembered = m_flags;
+        try {
+            const bool committed = commit();
+            const bool renamed = m_flags.has(EditorFlags::NameChanged);
+            m_flags = remembered;
+            if (renamed) {
+                m_flags.add(EditorFlags::NameChanged);
+            }
+            if (!committed) {
+                return;
+            }
+        } catch (...) {
+            m_flags = remembered;
+            showFailure(this, kCantUpdateAlarm);
+            return;
+        }
+    }
+    try {
+        runTestAlarm(m_model.document, m_context.settings);
+    } catch (...) {
+        showFailure(this, kCantTestAlarm);
+    }
+}
+
+EditorFlags runAlarmEditor(QWidget* parent, TaskModel& model, const EditorContext& context,
+                           AlarmEditor::Mode mode) {
+    AlarmEditor editor(parent, model, context, mode);
+    if (editor.exec() != QDialog::Accepted) {
+        return EditorFlags();
+    }
+    return editor.flags().result();
+}
+
+bool editAlarmTemplate(QWidget* parent, const EditorContext& context) {
+    TaskModel model{
+        newAlarmDocument(context.store, context.settings, platform::systemSoundsFolder()),
+        context.strings.string(kDefaultAlarmName), taskdoc::TaskState::Enabled};
+    if (runAlarmEditor(parent, model, context, AlarmEditor::Mode::Template).bits() == 0) {
+        return false;
+    }
+    // For writing the store gives a path or throws.
+    model.document.save(context.store.alarmTemplatePath(taskdoc::AccessMode::Writing).value());
+    return true;
+}
+
+}  // namespace bravik::console
