@@ -3,11 +3,15 @@
 
 #include <QKeyEvent>
 #include <QStyle>
+#include <cstdio>
+#include <filesystem>
 #include <optional>
+#include <set>
 
 #include "common/faults.h"
 #include "common/locale.h"
 #include "common/message_format.h"
+#include "console/about_box.h"
 #include "console/core/companion_launch.h"
 #include "console/editors/alarm_commit.h"
 #include "platform/process_start.h"
@@ -16,6 +20,7 @@
 #include "resources/bravikmc_ids.h"
 #include "taskdoc/task_store.h"
 #include "ui/guarded.h"
+#include "ui/home_theme.h"
 #include "ui/menu_builder.h"
 #include "ui/message_boxes.h"
 #include "ui/soft_key_bar.h"
@@ -26,6 +31,9 @@ namespace bravik::console {
 using namespace resources::ids::bravikmc;
 
 namespace {
+
+// The property of a Language item that holds its language id.
+constexpr const char* kLanguageIdProperty = "languageId";
 
 ui::FailureMessage failure(unsigned format) {
     return {format, kError, kUnexpectedError};
@@ -42,6 +50,47 @@ QPixmap loadItemIcons(const resources::ResourceModule& module, int smallIconWidt
         return QPixmap();
     }
     return icons;
+}
+
+bool defaultBackground(const settings::Reader& settings) {
+    return settings::readDword(settings, settings::Hive::LocalMachine, settings::kBravikKey,
+                               settings::kDefaultBackground)
+               .value_or(0) != 0;
+}
+
+std::vector<locale::LangId> satelliteLanguages(const std::string& modulePath) {
+    std::set<locale::LangId> ids{locale::kEnglishUnitedStates};
+    const std::filesystem::path module(modulePath);
+    const std::string program = module.filename().string();
+    std::error_code error;
+    std::filesystem::directory_iterator entries(module.parent_path(), error);
+    if (!program.empty() && !error) {
+        for (const auto& entry : entries) {
+            const std::string name = entry.path().filename().string();
+            if (entry.is_directory(error) || name.size() != program.size() + 9 ||
+                name.compare(0, program.size() + 1, program + ".") != 0 ||
+                name.compare(program.size() + 5, 4, ".mui") != 0) {
+                continue;
+            }
+            const std::string digits = name.substr(program.size() + 1, 4);
+            if (digits.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+                continue;
+            }
+            ids.insert(static_cast<locale::LangId>(std::stoul(digits, nullptr, 16)));
+        }
+    }
+    return {ids.begin(), ids.end()};
+}
+
+std::string helpPagePath(const std::string& modulePath, locale::LangId language) {
+    if (modulePath.size() <= 5) {
+        return {};
+    }
+    char digits[8];
+    std::snprintf(digits, sizeof digits, "%04x", static_cast<unsigned>(language));
+    const std::string localized = modulePath + "." + digits + ".htm";
+    std::error_code error;
+    return std::filesystem::exists(localized, error) ? localized : modulePath + ".htm";
 }
 
 void restartConsole() {
@@ -63,9 +112,18 @@ ConsoleMainWindow::ConsoleMainWindow(const ConsoleServices& services)
     m_list = new TaskListControl(services.tasks, m_context,
                                  loadItemIcons(services.resources, smallIcon));
     setContent(m_list);
+    m_list->setAppearanceSource([this] { return listAppearance(); });
+    m_list->setAppearance(listAppearance());
     for (const auto& popup : m_popups) {
         connect(popup.get(), &QMenu::triggered, this,
                 [this](QAction* action) { runCommand(ui::commandOf(action)); });
+    }
+    if (QAction* first = ui::findCommand(*m_popups[1], kFirstLanguage)) {
+        m_languageMenu = qobject_cast<QMenu*>(first->parent());
+    }
+    if (m_languageMenu) {
+        connect(m_languageMenu, &QMenu::aboutToShow, this,
+                [this] { ui::beepOnFailure([&] { rebuildLanguageMenu(); }); });
     }
     softKeys().setLeftMenu(m_popups[0]->title(), m_popups[0].get());
     softKeys().setRightMenu(m_popups[1]->title(), m_popups[1].get());
@@ -128,9 +186,22 @@ void ConsoleMainWindow::runCommand(unsigned command) {
         case kExit:
             close();
             break;
+        case kDefaultAlarm:
+            editDefaultAlarm();
+            break;
+        case kDefaultBackground:
+            toggleDefaultBackground();
+            break;
+        case kHelp:
+            openHelp();
+            break;
+        case kAbout:
+            showAbout();
+            break;
         default:
-            // FIXME: Default Alarm, Default Background, the languages, Help and About come with
-            // the console's settings and the About box.
+            if (command >= kFirstLanguageCommand && command <= kLastLanguageCommand) {
+                chooseLanguage(command);
+            }
             break;
     }
 }
@@ -158,6 +229,10 @@ void ConsoleMainWindow::updateActionsMenu(QMenu& popup) {
             command == kDelete) {
             action->setEnabled(selected != nullptr);
         }
+    }
+    if (QAction* background = ui::findCommand(popup, kDefaultBackground)) {
+        background->setCheckable(true);
+        background->setChecked(defaultBackground(m_services.settings));
     }
 }
 
@@ -324,6 +399,108 @@ void ConsoleMainWindow::deleteSelected() {
 
 void ConsoleMainWindow::refresh() {
     m_list->loadTaskList();
+}
+
+ListAppearance ConsoleMainWindow::listAppearance() const {
+    if (defaultBackground(m_services.settings)) {
+        return ListAppearance::system(m_list->palette(), m_services.theme.themeFont(*this));
+    }
+    return ListAppearance::themed(m_services.theme, m_list->palette(), width());
+}
+
+void ConsoleMainWindow::toggleDefaultBackground() {
+    try {
+        m_services.settings.update(settings::Hive::LocalMachine, settings::kBravikKey,
+                                   settings::kDefaultBackground,
+                                   [](const std::optional<settings::Value>& old) {
+                                       const bool on = old && old->asDword().value_or(0) != 0;
+                                       return settings::Value::dword(on ? 0 : 1);
+                                   });
+    } catch (...) {
+        // A setting that cannot be written leaves the look as it was.
+    }
+    m_list->setAppearance(listAppearance());
+    update();
+}
+
+void ConsoleMainWindow::rebuildLanguageMenu() {
+    if (!m_languageMenu) {
+        return;
+    }
+    m_languageMenuBuilt = true;
+    for (QAction* action : m_languageMenu->actions()) {
+        m_languageMenu->removeAction(action);
+        delete action;
+    }
+    const locale::LangId current = m_services.resources.languageId();
+    unsigned command = kFirstLanguageCommand;
+    for (const locale::LangId id : satelliteLanguages(m_services.resources.modulePath())) {
+        const std::string name = locale::nativeLanguageName(id);
+        if (name.empty() || command > kLastLanguageCommand) {
+            continue;
+        }
+        QAction* action = ui::makeCommandAction(name, command++, m_languageMenu);
+        action->setCheckable(true);
+        action->setChecked(id == current);
+        // The action's data holds its command number: the id goes beside it.
+        action->setProperty(kLanguageIdProperty, static_cast<unsigned>(id));
+        m_languageMenu->addAction(action);
+    }
+}
+
+void ConsoleMainWindow::chooseLanguage(unsigned command) {
+    if (!m_languageMenuBuilt) {
+        return;
+    }
+    const QAction* action = ui::findCommand(*m_languageMenu, command);
+    if (!action) {
+        return;
+    }
+    const auto id =
+        static_cast<locale::LangId>(action->property(kLanguageIdProperty).toUInt() & 0xFFFF);
+    try {
+        m_services.settings.write(settings::Hive::LocalMachine, settings::kBravikKey,
+                                  settings::kLanguageId, settings::Value::dword(id));
+    } catch (...) {
+        // The choice is lost; the console goes on in its language.
+    }
+    if (id == 0 || id == m_services.resources.languageId()) {
+        return;
+    }
+    bool restart = false;
+    ui::beepOnFailure([&] {
+        restart = ui::askYesNo(this, resources::loadString(kLanguageChanged),
+                               resources::loadString(kRestartQuestion));
+    });
+    if (restart) {
+        setExitAction(restartConsole);
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    }
+}
+
+void ConsoleMainWindow::showAbout() {
+    ui::beepOnFailure([&] {
+        AboutBox box(this, m_services.resources);
+        box.exec();
+    });
+}
+
+void ConsoleMainWindow::openHelp() {
+    try {
+        const std::string path =
+            helpPagePath(m_services.resources.modulePath(), m_services.resources.languageId());
+        if (!path.empty()) {
+            platform::startProgram(path, "");
+        }
+    } catch (...) {
+        // A missing help page is not the console's to report.
+    }
+}
+
+// The default alarm changes no task, so the scheduler is not started.
+void ConsoleMainWindow::editDefaultAlarm() {
+    ui::guarded(this, failure(kCantUpdateAlarm),
+                [&] { m_services.editors.editAlarmTemplate(this); });
 }
 
 }  // namespace bravik::console

@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "console/task_list_control.h"
@@ -12,6 +13,10 @@
 
 namespace bravik::platform {
 class SettingsStore;
+}
+
+namespace bravik::ui {
+class HomeTheme;
 }
 
 namespace bravik::console {
@@ -22,6 +27,7 @@ struct ConsoleServices {
     taskdoc::TaskStore& tasks;
     resources::ResourceModule& resources;
     EditorLauncher& editors;
+    ui::HomeTheme& theme;
 };
 
 // The commands of the main window's menus.
@@ -63,6 +69,22 @@ public:
     void deleteSelected();
     void refresh();
 
+    // The settings of the Menu.
+    void toggleDefaultBackground();
+    void editDefaultAlarm();
+    // Fills the Language popup anew: one item for each language of a satellite next to the
+    // program and for the program's own, in its own name, the current one checked.
+    void rebuildLanguageMenu();
+    // A Language item: stores "langid" and offers to restart the console in that language.
+    void chooseLanguage(unsigned command);
+    // The popup Settings > Language; nullptr when the menu resource has none.
+    QMenu* languageMenu() const { return m_languageMenu; }
+    void showAbout();
+    void openHelp();
+    // The list's appearance after "DefaultBackground": the system's colours or the theme's look,
+    // in the theme's font either way.
+    ListAppearance listAppearance() const;
+
 private:
     bool handleShortcutKey(QKeyEvent* event);
     void startSchedulerReporting();
@@ -75,11 +97,24 @@ private:
     TaskListControl* m_list;
     std::vector<std::unique_ptr<QMenu>> m_popups;
     std::function<void()> m_exitAction;
+    QMenu* m_languageMenu = nullptr;
+    bool m_languageMenuBuilt = false;
 };
 
 // The item icons of the current resources: picture 200 (24-pixel images) where the system's small
 // icons are at most 16 pixels wide, else 201 (32 pixels); a null pixmap when it cannot be read.
 QPixmap loadItemIcons(const resources::ResourceModule& module, int smallIconWidth);
+
+// "DefaultBackground" is on: the list takes the system's colours and no picture.
+bool defaultBackground(const settings::Reader& settings);
+
+// The languages of the satellites next to the program at modulePath ("<program>.<4 hex
+// digits>.mui", other names ignored) and the program's own, 1033: ascending, without duplicates.
+std::vector<locale::LangId> satelliteLanguages(const std::string& modulePath);
+
+// The help page for the interface language: "<modulePath>.<4 lowercase hex digits>.htm" when
+// that file exists, else "<modulePath>.htm"; empty for a path of 5 characters or fewer.
+std::string helpPagePath(const std::string& modulePath, locale::LangId language);
 
 // Starts the console again, for a language change: the new process becomes the console once this
 // one has stopped listening. Throws faults::W32Fault when it cannot be started.

@@ -13,6 +13,7 @@
 #include "resources/bravikmc_ids.h"
 #include "resources/bravikmc_resources.h"
 #include "taskdoc/task_store.h"
+#include "ui/home_theme.h"
 #include "ui/message_boxes.h"
 
 namespace bravik::console {
@@ -32,7 +33,9 @@ int run(resources::ResourceModule& module) {
     }
     const EditorContext editorContext{module, descriptionLocales(module), tasks, settings};
     ProgramEditors editors(editorContext);
-    ConsoleMainWindow window({settings, tasks, module, editors});
+    ui::HomeTheme theme(settings);
+    theme.loadTheme();
+    ConsoleMainWindow window({settings, tasks, module, editors, theme});
     instance.listen([&window] { window.activate(); });
     instance.releaseStartupLock();
     window.show();

@@ -14,4 +14,8 @@ EditorFlags ProgramEditors::editAlarm(QWidget* owner, TaskModel& model) {
     return runAlarmEditor(owner, model, m_context);
 }
 
+bool ProgramEditors::editAlarmTemplate(QWidget* owner) {
+    return console::editAlarmTemplate(owner, m_context);
+}
+
 }  // namespace bravik::console

@@ -13,6 +13,7 @@ public:
 
     EditorFlags editTask(QWidget* owner, TaskModel& model) override;
     EditorFlags editAlarm(QWidget* owner, TaskModel& model) override;
+    bool editAlarmTemplate(QWidget* owner) override;
 
 private:
     const EditorContext& m_context;

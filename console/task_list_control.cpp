@@ -16,6 +16,7 @@
 #include "resources/bravikmc_ids.h"
 #include "taskdoc/task_store.h"
 #include "ui/guarded.h"
+#include "ui/home_theme.h"
 #include "ui/message_boxes.h"
 #include "ui/text_conversion.h"
 #include "ui/wait_cursor.h"
@@ -46,6 +47,20 @@ ListAppearance ListAppearance::system(const QPalette& palette, const QFont& font
     // The description lines are one pixel smaller than the name.
     const int pixels = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
     appearance.descriptionFont.setPixelSize(std::max(1, pixels - 1));
+    return appearance;
+}
+
+ListAppearance ListAppearance::themed(const ui::HomeTheme& theme, const QPalette& palette,
+                                      int screenWidth) {
+    ListAppearance appearance = system(palette, theme.themeFont(screenWidth));
+    appearance.window = theme.backgroundColor();
+    appearance.background = theme.backgroundImage();
+    appearance.text = theme.textColor();
+    appearance.selectedText = theme.selectedTextColor();
+    appearance.selectedBackground = theme.selectionColor();
+    const QColor item = theme.itemBackgroundColor();
+    // A transparent item background is no background.
+    appearance.itemBackground = item.alpha() == 0 ? QColor() : item;
     return appearance;
 }
 
@@ -380,6 +395,10 @@ void TaskListControl::paintEvent(QPaintEvent* event) {
         QPainter painter(&buffer);
         painter.translate(-area.topLeft());
         painter.fillRect(area, m_appearance.window);
+        if (!m_appearance.background.isNull()) {
+            // The picture stays in place while the entries scroll over it.
+            painter.drawPixmap(0, 0, m_appearance.background);
+        }
         const int height = viewport()->height();
         const int width = viewport()->width();
         int y = 0;
@@ -443,7 +462,8 @@ void TaskListControl::changeEvent(QEvent* event) {
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange) {
         // A system setting changed: the "no scheme" appearance follows the system.
-        setAppearance(ListAppearance::system(palette(), font()));
+        setAppearance(m_appearanceSource ? m_appearanceSource()
+                                         : ListAppearance::system(palette(), font()));
     }
 }
 

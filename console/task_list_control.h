@@ -17,11 +17,17 @@ namespace bravik::taskdoc {
 class TaskStore;
 }
 
+namespace bravik::ui {
+class HomeTheme;
+}
+
 namespace bravik::console {
 
-// The colours and fonts the list draws with. An invalid item background means none.
+// The colours and fonts the list draws with. An invalid item background means none; a null
+// background picture is not drawn.
 struct ListAppearance {
     QColor window;
+    QPixmap background;
     QColor text;
     QColor selectedText;
     QColor itemBackground;
@@ -33,6 +39,11 @@ struct ListAppearance {
     // The system's colours and font, which the list takes when there is no home-screen scheme:
     // the name in the font made bold, the descriptions in its normal weight one pixel smaller.
     static ListAppearance system(const QPalette& palette, const QFont& font);
+    // The home-screen theme's look for a screen screenWidth pixels wide: its colours, picture and
+    // font, with the system's where the theme gives none. The grey of disabled entries stays the
+    // palette's.
+    static ListAppearance themed(const ui::HomeTheme& theme, const QPalette& palette,
+                                 int screenWidth);
 };
 
 // The entries form a sequence in the order of the user's locale collation of their names, case
@@ -76,6 +87,11 @@ public:
     int entryHeight(int index) const { return m_entries[static_cast<std::size_t>(index)].height; }
 
     void setAppearance(const ListAppearance& appearance);
+    // Where the list takes its appearance again when the system's colours or font change; without
+    // one it takes ListAppearance::system.
+    void setAppearanceSource(std::function<ListAppearance()> source) {
+        m_appearanceSource = std::move(source);
+    }
     const ListAppearance& appearance() const { return m_appearance; }
     QSize iconSize() const { return m_iconSize; }
 
@@ -139,6 +155,7 @@ private:
     ListAppearance m_appearance;
     std::function<bool(QKeyEvent*)> m_shortcutHandler;
     std::function<void()> m_editHandler;
+    std::function<ListAppearance()> m_appearanceSource;
     int m_paintedItems = 0;
     bool m_settingScrollBars = false;
 };

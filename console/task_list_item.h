@@ -94,6 +94,8 @@ public:
     // Done with nothing changed returns none), or none after Cancel.
     virtual EditorFlags editTask(QWidget* owner, TaskModel& model) = 0;
     virtual EditorFlags editAlarm(QWidget* owner, TaskModel& model) = 0;
+    // Edits the default alarm that New Alarm starts from; true when it was saved.
+    virtual bool editAlarmTemplate(QWidget* owner) = 0;
 };
 
 }  // namespace bravik::console

@@ -19,6 +19,16 @@ AlarmColours systemColours(const QPalette& palette) {
     return {alert, pictureColour(alert), palette.color(QPalette::Active, QPalette::WindowText)};
 }
 
+AlarmColours themeColours(const QPalette& palette, const std::optional<QColor>& alertWindow) {
+    AlarmColours colours = systemColours(palette);
+    // A transparent alert colour would leave the window unpainted: the system's stays.
+    if (alertWindow && alertWindow->isValid() && alertWindow->alpha() != 0) {
+        colours.alert = *alertWindow;
+        colours.picture = pictureColour(colours.alert);
+    }
+    return colours;
+}
+
 QImage loadAlarmPicture(std::span<const unsigned char> bytes) {
     QImage image;
     if (bytes.empty() || !image.loadFromData(bytes.data(), static_cast<int>(bytes.size()))) {

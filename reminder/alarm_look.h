@@ -7,6 +7,7 @@
 #include <QPalette>
 #include <QRect>
 #include <QString>
+#include <optional>
 #include <span>
 
 class QPainter;
@@ -32,6 +33,9 @@ QColor pictureColour(const QColor& alert);
 // Without a home-screen scheme the window takes the system's colours: the window colour as the
 // background and the window text colour for the message.
 AlarmColours systemColours(const QPalette& palette);
+// With a home-screen scheme that names an alert colour ("COLOR_ALERTWINDOW") the background is
+// that colour and the picture follows it; the message keeps the system's window text colour.
+AlarmColours themeColours(const QPalette& palette, const std::optional<QColor>& alertWindow);
 
 // The picture resource (a PBM file) as a one-bit image whose 1 bits are background and 0 bits
 // the clock; a null image when the bytes are not a picture.

@@ -155,13 +155,14 @@ void AlarmWindow::closeEvent(QCloseEvent* event) {
 void AlarmWindow::changeEvent(QEvent* event) {
     // The system's colours changed: take them, without asking for a repaint.
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
+        m_services.theme.loadTheme();
         loadLook();
     }
     ui::PhoneWindow::changeEvent(event);
 }
 
 void AlarmWindow::loadLook() {
-    m_colours = systemColours(palette());
+    m_colours = themeColours(palette(), m_services.theme.namedColor("COLOR_ALERTWINDOW"));
     const resources::ResourceModule* module = resources::ResourceModule::current();
     m_picture = module ? loadAlarmPicture(module->picture(ids::kAlarmClock)) : QImage();
 }

@@ -14,6 +14,7 @@
 #include "reminder/snooze.h"
 #include "reminder/timers.h"
 #include "reminder/volume_keeper.h"
+#include "ui/home_theme.h"
 #include "ui/phone_window.h"
 
 namespace bravik::reminder {
@@ -30,6 +31,8 @@ struct AlarmServices {
     const SnoozeService& snooze;
     // Where a bare clock-sound name is found (platform::systemSoundsFolder()).
     std::string soundsFolder;
+    // The home-screen theme, read again when the system's look changes.
+    ui::HomeTheme& theme;
 };
 
 // The states: alerting from the start; silenced after a key (the alerting stops, Snooze is

@@ -12,6 +12,7 @@
 #include "reminder/reminder_run.h"
 #include "resources/reminder_ids.h"
 #include "resources/reminder_resources.h"
+#include "ui/home_theme.h"
 #include "ui/message_boxes.h"
 
 namespace ids = bravik::resources::ids::reminder;
@@ -39,7 +40,9 @@ int main(int argc, char** argv) {
         resources::ResourceModule::install(&*module);
         settings.emplace(platform::SettingsStore::openDefault());
         module->loadSatellite(resources::selectStartupLanguage(*settings));
-        reminder::runReminder(arguments, *settings);
+        ui::HomeTheme theme(*settings);
+        theme.loadTheme();
+        reminder::runReminder(arguments, *settings, theme);
     } catch (...) {
         try {
             ui::showError(

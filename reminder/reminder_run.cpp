@@ -20,8 +20,8 @@ namespace bravik::reminder {
 
 namespace ids = resources::ids::reminder;
 
-void runReminder(const std::vector<std::string>& arguments,
-                 const platform::SettingsStore& settings) {
+void runReminder(const std::vector<std::string>& arguments, const platform::SettingsStore& settings,
+                 ui::HomeTheme& theme) {
     std::string program;
     try {
         program = platform::modulePath();
@@ -43,7 +43,8 @@ void runReminder(const std::vector<std::string>& arguments,
     const device::SteadyClock clock;
     const auto device = device::openDevice(device::selectDeviceKind(settings), clock);
     QtTimers timers;
-    const AlarmServices services{settings, *device, timers, snooze, platform::systemSoundsFolder()};
+    const AlarmServices services{settings, *device, timers, snooze, platform::systemSoundsFolder(),
+                                 theme};
     AlarmWindow window(services, title, start.parameters);
     window.show();
     QApplication::exec();

@@ -19,6 +19,7 @@
 #include "reminder/qt_timers.h"
 #include "reminder/snooze.h"
 #include "resources/reminder_resources.h"
+#include "ui/home_theme.h"
 #include "ui/soft_key_bar.h"
 
 using namespace bravik;
@@ -99,12 +100,14 @@ int main(int argc, char** argv) {
                                          platform::applicationDataFolder() + "/n.db", [] {
                                              return platform::LocalDateTime{2026, 1, 1, 7};
                                          });
+    ui::HomeTheme theme(settings);
+    theme.loadTheme();
     int failures = 0;
     for (const Variant& variant : kVariants) {
         resources::ResourceModule::install(variant.german ? &german : &module.module());
         reminder::QtTimers timers;
-        const reminder::AlarmServices services{settings, device, timers, snooze,
-                                               platform::systemSoundsFolder()};
+        const reminder::AlarmServices services{
+            settings, device, timers, snooze, platform::systemSoundsFolder(), theme};
         reminder::CreationParameters parameters;
         parameters.noSnooze = variant.noSnooze;
         if (variant.message) {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# screenshots.sh - renders the console's windows offscreen into PNG pictures in OUT_FOLDER,
-# building the renderer first when needed:
+# screenshots.sh - renders the console's and the reminder's windows offscreen into PNG pictures in
+# OUT_FOLDER, building the renderers first when needed:
 #   bash scripts/screenshots.sh OUT_FOLDER
 set -euo pipefail
 if [ $# -ne 1 ]; then
@@ -13,5 +13,6 @@ build="${BRAVIK_BUILD:-build}"
 if [ ! -f "$build/build.ninja" ]; then
     cmake -S . -B "$build" -G Ninja >/dev/null
 fi
-cmake --build "$build" --target bravikmc-screenshots >/dev/null
+cmake --build "$build" --target bravikmc-screenshots reminder-screenshots >/dev/null
 QT_QPA_PLATFORM=offscreen "$build/bin/bravikmc-screenshots" "$out"
+QT_QPA_PLATFORM=offscreen "$build/bin/reminder-screenshots" "$out"

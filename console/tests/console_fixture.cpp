@@ -67,8 +67,9 @@ std::string ConsoleFixture::read(const std::string& path) const {
 }
 
 ConsoleMainWindow& ConsoleFixture::openWindow(EditorLauncher* editors) {
-    m_window = std::make_unique<ConsoleMainWindow>(
-        ConsoleServices{m_settings, m_tasks, m_resources.module(), editors ? *editors : m_editors});
+    m_theme.loadTheme();
+    m_window = std::make_unique<ConsoleMainWindow>(ConsoleServices{
+        m_settings, m_tasks, m_resources.module(), editors ? *editors : m_editors, m_theme});
     m_window->show();
     m_window->activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));

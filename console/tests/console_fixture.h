@@ -15,6 +15,7 @@
 #include "platform/settings_store.h"
 #include "taskdoc/task_store.h"
 #include "testsupport/temp_home.h"
+#include "ui/home_theme.h"
 #include "ui/testing/scripted_message_boxes.h"
 
 namespace bravik::console::testing {
@@ -26,6 +27,11 @@ public:
 
     EditorFlags editTask(QWidget*, TaskModel& model) override;
     EditorFlags editAlarm(QWidget*, TaskModel& model) override;
+    // The default alarm's editor is counted as a run and cancelled.
+    bool editAlarmTemplate(QWidget*) override {
+        ++m_runs;
+        return false;
+    }
 
     // What the next editor does; without one it is cancelled.
     void onEdit(Edit edit) { m_edit = std::move(edit); }
@@ -66,6 +72,7 @@ protected:
     testsupport::ScopedEnvironment m_record;
     resources::ScopedResourceModule m_resources;
     platform::SettingsStore m_settings;
+    ui::HomeTheme m_theme{m_settings};
     taskdoc::TaskStore m_tasks;
     ui::testing::ScriptedMessageBoxes m_boxes;
     ui::ScopedMessageBoxes m_installedBoxes{m_boxes};

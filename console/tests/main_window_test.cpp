@@ -290,7 +290,7 @@ TEST_F(MainWindowTest, WithoutTheMainMenuTheWindowCannotBeCreated) {
     const resources::ResourceData data{kXml, {}};
     resources::ScopedResourceModule broken(data);
     try {
-        ConsoleMainWindow window({m_settings, m_tasks, broken.module(), m_editors});
+        ConsoleMainWindow window({m_settings, m_tasks, broken.module(), m_editors, m_theme});
         ADD_FAILURE() << "the window was created";
     } catch (const faults::Fault& fault) {
         EXPECT_EQ(faults::faultText(fault), "Cannot create main window");

@@ -15,12 +15,16 @@
 #include "common/faults.h"
 #include "common/locale.h"
 #include "common/resource_module.h"
+#include "console/about_box.h"
 #include "console/console_main_window.h"
 #include "console/editors/editor_screenshots.h"
+#include "platform/data_folders.h"
 #include "platform/settings_store.h"
 #include "platform/user_folders.h"
 #include "resources/bravikmc_resources.h"
 #include "taskdoc/task_store.h"
+#include "ui/home_theme.h"
+#include "ui/theme_scheme.h"
 
 namespace bravik::console {
 namespace {
@@ -30,6 +34,7 @@ class NoEditors final : public EditorLauncher {
 public:
     EditorFlags editTask(QWidget*, TaskModel&) override { return {}; }
     EditorFlags editAlarm(QWidget*, TaskModel&) override { return {}; }
+    bool editAlarmTemplate(QWidget*) override { return false; }
 };
 
 void writeTask(const std::string& folder, const std::string& file, const std::string& schedules,
@@ -91,6 +96,8 @@ int run(const QString& out) {
         const std::string console =
             std::filesystem::path(platform::modulePath()).parent_path() / "bravikmc";
         NoEditors editors;
+        ui::HomeTheme theme(settings);
+        theme.loadTheme();
         for (const auto& [language, suffix] :
              {std::pair<locale::LangId, QString>{locale::kEnglishUnitedStates, ""},
               std::pair<locale::LangId, QString>{0x0407, "-de"}}) {
@@ -100,7 +107,7 @@ int run(const QString& out) {
             if (!module.loadSatellite(language)) {
                 std::printf("no satellite for %u\n", language);
             }
-            ConsoleMainWindow window({settings, tasks, module, editors});
+            ConsoleMainWindow window({settings, tasks, module, editors, theme});
             window.show();
             static_cast<void>(QTest::qWaitForWindowExposed(&window));
             ok = save(window, out + "/main-window" + suffix + ".png") && ok;
@@ -111,6 +118,12 @@ int run(const QString& out) {
             window.actionsMenu().adjustSize();
             ok = save(window.actionsMenu(), out + "/actions-menu" + suffix + ".png") && ok;
             ok = save(window.mainMenu(), out + "/main-menu" + suffix + ".png") && ok;
+            {
+                AboutBox about(&window, module);
+                about.show();
+                static_cast<void>(QTest::qWaitForWindowExposed(&about));
+                ok = save(about, out + "/about" + suffix + ".png") && ok;
+            }
             if (language == locale::kEnglishUnitedStates) {
                 const EditorContext context{module, descriptionLocales(module), tasks, settings};
                 try {
@@ -124,6 +137,36 @@ int run(const QString& out) {
             }
             resources::ResourceModule::install(previous);
         }
+        // The list in each shipped home-screen scheme.
+        const std::optional<std::string> schemes = platform::findSchemesFolder();
+        if (!schemes) {
+            std::printf("FAILED no schemes folder\n");
+            ok = false;
+        }
+        resources::ResourceModule module(resources::bravikmcResources(), console,
+                                         resources::SatelliteTag::LanguageIdHex);
+        resources::ResourceModule* previous = resources::ResourceModule::install(&module);
+        for (const char* name : {"light", "dark", "contrast"}) {
+            if (!schemes) {
+                break;
+            }
+            const platform::ShippedScheme scheme = platform::shippedScheme(*schemes, name);
+            for (const auto& [value, path] :
+                 {std::pair{ui::kSchemeValue, scheme.home},
+                  std::pair{ui::kColorSchemeValue, scheme.colors},
+                  std::pair{ui::kBackgroundImageValue, scheme.picture}}) {
+                settings.write(settings::Hive::CurrentUser, ui::kHomeKey, value,
+                               settings::Value::string(path));
+            }
+            theme.loadTheme();
+            ConsoleMainWindow window({settings, tasks, module, editors, theme});
+            window.show();
+            static_cast<void>(QTest::qWaitForWindowExposed(&window));
+            QTest::keyClick(&window.list(), Qt::Key_Down);
+            QTest::keyClick(&window.list(), Qt::Key_Down);
+            ok = save(window, out + "/list-" + name + ".png") && ok;
+        }
+        resources::ResourceModule::install(previous);
     }
     std::filesystem::remove_all(home);
     return ok ? 0 : 1;

@@ -14,6 +14,7 @@
 #include "platform/user_folders.h"
 #include "resources/bravikmc_resources.h"
 #include "taskdoc/task_store.h"
+#include "ui/home_theme.h"
 
 int main(int argc, char** argv) {
     using namespace bravik;
@@ -25,10 +26,12 @@ int main(int argc, char** argv) {
     taskdoc::TaskStore tasks(settings);
     tasks.ensureTasksFolder();
     module.loadSatellite(resources::selectStartupLanguage(settings));
-    const console::EditorContext editorContext{module, console::descriptionLocales(module),
-                                               tasks, settings};
+    const console::EditorContext editorContext{module, console::descriptionLocales(module), tasks,
+                                               settings};
     console::ProgramEditors editors(editorContext);
-    console::ConsoleMainWindow window({settings, tasks, module, editors});
+    ui::HomeTheme theme(settings);
+    theme.loadTheme();
+    console::ConsoleMainWindow window({settings, tasks, module, editors, theme});
     long long paintedAt = 0;
     QObject::connect(&window.list(), &console::TaskListControl::painted, [&] {
         if (paintedAt == 0) {

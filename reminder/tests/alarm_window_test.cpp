@@ -18,6 +18,7 @@
 #include "testsupport/temp_home.h"
 #include "ui/soft_key_bar.h"
 #include "ui/testing/scripted_message_boxes.h"
+#include "ui/theme_scheme.h"
 
 namespace bravik::reminder {
 namespace {
@@ -70,7 +71,7 @@ protected:
     std::unique_ptr<AlarmWindow> open(bool noSnooze = false, device::Device* device = nullptr,
                                       std::optional<std::string> taskPath = {}) {
         m_services.emplace(AlarmServices{m_settings, device ? *device : m_device, m_timers,
-                                         m_snooze, m_home.file("sounds")});
+                                         m_snooze, m_home.file("sounds"), m_theme});
         CreationParameters parameters;
         parameters.taskPath = taskPath ? *taskPath : taskFile();
         parameters.noSnooze = noSnooze;
@@ -110,6 +111,7 @@ protected:
     ui::testing::ScriptedMessageBoxes m_boxes;
     ui::ScopedMessageBoxes m_scopedBoxes{m_boxes};
     platform::SettingsStore m_settings = platform::SettingsStore::openDefault();
+    ui::HomeTheme m_theme{m_settings};
     std::string m_notifications = platform::NotificationClient::defaultPath();
     std::string m_commandLine = "-t \"7:00 AM\" \"" + m_home.file("Alarm 1.task") + "\"";
     SnoozeService m_snooze{
@@ -234,7 +236,7 @@ TEST_F(AlarmWindowTest, ATaskThatCannotBeLoadedShowsMessage201AndRingsTheClockSo
 TEST_F(AlarmWindowTest, ASnoozeThatCannotBeRegisteredShowsMessage204) {
     const SnoozeService nowhere(m_settings, {"", m_commandLine}, m_notifications,
                                 [] { return kNow; });
-    m_services.emplace(AlarmServices{m_settings, m_device, m_timers, nowhere, ""});
+    m_services.emplace(AlarmServices{m_settings, m_device, m_timers, nowhere, "", m_theme});
     AlarmWindow window(*m_services, "x", {taskFile(), false});
     window.show();
     press(window, Qt::Key_F2);
@@ -257,6 +259,8 @@ TEST_F(AlarmWindowTest, AMissingScreenSaverNeverKeepsTheAlarmFromRinging) {
 }
 
 TEST_F(AlarmWindowTest, NewSystemColoursAreTakenAtOnce) {
+    // Without a home-screen scheme the window is in the system's colours.
+    m_settings.deleteKey(settings::Hive::CurrentUser, ui::kHomeKey);
     const auto window = open();
     QPalette palette = window->palette();
     palette.setColor(QPalette::Window, Qt::white);
@@ -267,6 +271,41 @@ TEST_F(AlarmWindowTest, NewSystemColoursAreTakenAtOnce) {
     EXPECT_EQ(window->colours().text.rgb(), qRgb(0x10, 0x20, 0x30));
 }
 
+// The scheme's alert colour is the background and the picture follows it; the message keeps the
+// system's text colour. A scheme without an alert colour, or a broken one, leaves the system's.
+TEST_F(AlarmWindowTest, TheSchemesAlertColourIsTheBackground) {
+    struct Case {
+        const char* name;
+        const char* scheme;
+        std::optional<QColor> alert;
+    };
+    const Case cases[] = {
+        {"alert colour", R"(<home><scheme><color name="COLOR_ALERTWINDOW" value="#203040"/>
+             <color name="COLOR_WINDOWTEXT" value="#FF0000"/></scheme></home>)",
+         QColor(0x20, 0x30, 0x40)},
+        {"no alert colour", R"(<home><scheme><color name="COLOR_WINDOW" value="#203040"/>
+             </scheme></home>)",
+         std::nullopt},
+        {"malformed", "<home><scheme>", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_home.write("theme/home.xml", c.scheme);
+        m_settings.write(settings::Hive::CurrentUser, ui::kHomeKey, ui::kSchemeValue,
+                         settings::Value::string(m_home.file("theme/home.xml")));
+        m_settings.write(settings::Hive::CurrentUser, ui::kHomeKey, ui::kColorSchemeValue,
+                         settings::Value::string(""));
+        m_theme.loadTheme();
+        const auto window = open();
+        const QPalette& palette = window->palette();
+        const QColor alert = c.alert.value_or(palette.color(QPalette::Active, QPalette::Window));
+        EXPECT_EQ(window->colours().alert, alert);
+        EXPECT_EQ(window->colours().picture, pictureColour(alert));
+        EXPECT_EQ(window->colours().text, palette.color(QPalette::Active, QPalette::WindowText));
+        window->close();
+    }
+}
+
 TEST_F(AlarmWindowTest, WithoutItsSoftKeyMenuTheWindowIsNotCreated) {
     // Resources whose menu 100 is missing, as in a broken satellite.
     const resources::ResourceData broken{
@@ -274,7 +313,7 @@ TEST_F(AlarmWindowTest, WithoutItsSoftKeyMenuTheWindowIsNotCreated) {
         "window</string></resources>",
         {}};
     const resources::ScopedResourceModule module(broken);
-    m_services.emplace(AlarmServices{m_settings, m_device, m_timers, m_snooze, ""});
+    m_services.emplace(AlarmServices{m_settings, m_device, m_timers, m_snooze, "", m_theme});
     try {
         AlarmWindow window(*m_services, "x", {taskFile(), false});
         ADD_FAILURE() << "created";

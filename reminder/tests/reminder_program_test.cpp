@@ -134,7 +134,8 @@ protected:
         const device::SteadyClock clock;
         device::SimulatedDevice device(clock, device::SimulatedDevice::defaultFolder());
         QtTimers timers;
-        const AlarmServices services{m_settings, device, timers, snooze, ""};
+        ui::HomeTheme theme(m_settings);
+        const AlarmServices services{m_settings, device, timers, snooze, "", theme};
         const RunStart start = prepareRun(arguments);
         AlarmWindow window(services, QString::fromStdString(start.title), start.parameters);
         window.show();
