@@ -11,9 +11,8 @@
 #include "console/core/companion_launch.h"
 #include "console/editors/dialog_prompts.h"
 #include "console/editors/file_chooser.h"
-#include "console/editors/schedule_editor.h"
+#include "console/editors/schedule_editing.h"
 #include "console/editors/schedule_presets.h"
-#include "console/editors/schedule_select_dialog.h"
 #include "console/editors/selector_label.h"
 #include "platform/settings_store.h"
 #include "platform/user_folders.h"
@@ -138,13 +137,7 @@ AlarmSettings AlarmEditor::settings() const {
 }
 
 void AlarmEditor::refreshOccurs() {
-    // A schedule that cannot be described shows why, so that the alarm can still be mended.
-    try {
-        m_occurs->setText(
-            ui::toQString(occursText(m_schedules, m_context.strings, m_context.locales)));
-    } catch (const faults::IFaultBase& fault) {
-        m_occurs->setText(ui::toQString(faults::faultText(fault)));
-    }
+    m_occurs->setText(occursLine(m_schedules, m_context));
 }
 
 void AlarmEditor::updateSoundVisibility() {
@@ -188,10 +181,7 @@ void AlarmEditor::command(unsigned id) {
 }
 
 bool AlarmEditor::addSchedule() {
-    taskdoc::Schedule schedule;
-    setTime(schedule, kAlarmTime);
-    ScheduleEditor editor(this, m_context, schedule);
-    if (editor.exec() != QDialog::Accepted || !m_schedules.append(editor.result())) {
+    if (!addScheduleAt(this, m_context, m_schedules, kAlarmTime)) {
         return false;
     }
     refreshOccurs();
@@ -200,30 +190,7 @@ bool AlarmEditor::addSchedule() {
 }
 
 void AlarmEditor::editSchedules() {
-    if (m_schedules.empty()) {
-        addSchedule();
-        return;
-    }
-    if (m_schedules.size() == 1) {
-        ScheduleEditor editor(this, m_context, m_schedules.at(0));
-        if (editor.exec() == QDialog::Accepted &&
-            m_schedules.applyEdit(0, editor.result()) != ScheduleList::EditOutcome::Unchanged) {
-            refreshOccurs();
-            m_flags.add(EditorFlags::SchedulesChanged);
-        }
-        return;
-    }
-    ScheduleSelectDialog select(this, m_context, m_schedules);
-    bool changed = false;
-    if (select.exec() == QDialog::Accepted && select.chosen()) {
-        const std::size_t index = *select.chosen();
-        ScheduleEditor editor(this, m_context, m_schedules.at(index));
-        if (editor.exec() == QDialog::Accepted) {
-            changed = m_schedules.applyEdit(index, editor.result()) !=
-                      ScheduleList::EditOutcome::Unchanged;
-        }
-    }
-    if (changed || select.changed()) {
+    if (editScheduleList(this, m_context, m_schedules, kAlarmTime)) {
         refreshOccurs();
         m_flags.add(EditorFlags::SchedulesChanged);
     }

@@ -12,8 +12,7 @@
 #include "console/editors/dialog_prompts.h"
 #include "console/editors/file_chooser.h"
 #include "console/editors/picker_edit.h"
-#include "console/editors/schedule_editor.h"
-#include "console/editors/schedule_select_dialog.h"
+#include "console/editors/schedule_editing.h"
 #include "console/editors/selector_label.h"
 #include "console/editors/task_commit.h"
 #include "resources/bravikmc_ids.h"
@@ -105,14 +104,7 @@ TimeOfDay TaskEditor::now() const {
 }
 
 void TaskEditor::refreshOccurs() {
-    // A schedule that cannot be described (a date that does not exist) shows why, as the list
-    // does, so that the task can still be opened and mended.
-    try {
-        m_occurs->setText(
-            ui::toQString(occursText(m_schedules, m_context.strings, m_context.locales)));
-    } catch (const faults::IFaultBase& fault) {
-        m_occurs->setText(ui::toQString(faults::faultText(fault)));
-    }
+    m_occurs->setText(occursLine(m_schedules, m_context));
 }
 
 void TaskEditor::command(unsigned id) {
@@ -138,10 +130,7 @@ void TaskEditor::command(unsigned id) {
 }
 
 bool TaskEditor::addSchedule(TimeOfDay time) {
-    taskdoc::Schedule schedule;
-    setTime(schedule, time);
-    ScheduleEditor editor(this, m_context, schedule);
-    if (editor.exec() != QDialog::Accepted || !m_schedules.append(editor.result())) {
+    if (!addScheduleAt(this, m_context, m_schedules, time)) {
         return false;
     }
     refreshOccurs();
@@ -150,30 +139,7 @@ bool TaskEditor::addSchedule(TimeOfDay time) {
 }
 
 void TaskEditor::editSchedules() {
-    if (m_schedules.empty()) {
-        addSchedule(now());
-        return;
-    }
-    if (m_schedules.size() == 1) {
-        ScheduleEditor editor(this, m_context, m_schedules.at(0));
-        if (editor.exec() == QDialog::Accepted &&
-            m_schedules.applyEdit(0, editor.result()) != ScheduleList::EditOutcome::Unchanged) {
-            refreshOccurs();
-            m_flags.add(EditorFlags::SchedulesChanged);
-        }
-        return;
-    }
-    ScheduleSelectDialog select(this, m_context, m_schedules);
-    bool changed = false;
-    if (select.exec() == QDialog::Accepted && select.chosen()) {
-        const std::size_t index = *select.chosen();
-        ScheduleEditor editor(this, m_context, m_schedules.at(index));
-        if (editor.exec() == QDialog::Accepted) {
-            changed = m_schedules.applyEdit(index, editor.result()) !=
-                      ScheduleList::EditOutcome::Unchanged;
-        }
-    }
-    if (changed || select.changed()) {
+    if (editScheduleList(this, m_context, m_schedules, now())) {
         refreshOccurs();
         m_flags.add(EditorFlags::SchedulesChanged);
     }
