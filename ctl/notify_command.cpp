@@ -3,6 +3,8 @@
 #include "ctl/notify_command.h"
 
 #include <charconv>
+#include <cstdio>
+#include <ctime>
 #include <ostream>
 #include <stdexcept>
 #include <string_view>
@@ -11,6 +13,7 @@
 #include "ctl/command.h"
 #include "platform/notification_client.h"
 #include "platform/notification_socket.h"
+#include "platform/wall_clock.h"
 
 namespace bravik::ctl {
 namespace {
@@ -26,12 +29,15 @@ Lists and changes the notification entries, which the notification service (brav
 uses to start programs. Only 'start' starts the service; the other commands work on the
 entries while it is not running, and a running service sees their changes at once.
 
-list           prints one line per entry, tab-separated: the handle, 'time' or 'event:N', the
-               local start time as YYYY-MM-DDTHH:MM:SS ('-' for an event entry), the program
-               and the command line (an empty field when there is none). Time entries come
-               first, by start time and then handle; event entries follow, by handle.
+list           prints one line per entry, tab-separated: the handle, 'time' or 'event:N', when
+               the entry fires as the local time and its offset from UTC,
+               YYYY-MM-DDTHH:MM:SS+HH:MM ('-' for an event entry), the program and the command
+               line (an empty field when there is none). Time entries come first, by when they
+               fire and then handle; event entries follow, by handle.
 add-time       adds an entry that starts PROGRAM once at the local time given, and prints its
-               handle.
+               handle. A time the clock skips when it goes forward means the end of the gap;
+               a time it reads twice when it goes back means the first of the two that is not
+               already past.
 add-event      adds an entry that starts PROGRAM every time event 1 happens (the wall clock
                jumped or the time zone changed), and prints its handle.
                COMMAND LINE is one argument, stored as it stands (never read as options of
@@ -97,11 +103,23 @@ std::string_view commandLine(std::span<const std::string> args, std::size_t at) 
     return args.size() > at ? std::string_view(args[at]) : std::string_view();
 }
 
+// The local time at which the entry fires, with the offset from UTC then: the offset tells
+// apart the two instances of a repeated hour.
+std::string firingText(const platform::NotificationEntry& entry) {
+    const std::time_t instant = platform::firingInstant(entry);
+    const long offset = platform::utcOffsetAt(instant);
+    const long minutes = (offset < 0 ? -offset : offset) / 60;
+    char zone[32];
+    std::snprintf(zone, sizeof zone, "%c%02ld:%02ld", offset < 0 ? '-' : '+', minutes / 60,
+                  minutes % 60);
+    return platform::formatLocalDateTime(platform::localDateTimeOf(instant)) + zone;
+}
+
 void printEntry(std::ostream& out, const platform::NotificationEntry& entry) {
     const bool timed = entry.trigger == platform::TriggerType::Time;
     out << entry.handle << '\t' << (timed ? "time" : "event:" + std::to_string(entry.event)) << '\t'
-        << (timed ? platform::formatLocalDateTime(entry.start) : "-") << '\t' << entry.program
-        << '\t' << entry.commandLine << '\n';
+        << (timed ? firingText(entry) : "-") << '\t' << entry.program << '\t' << entry.commandLine
+        << '\n';
 }
 
 int run(std::span<const std::string> args, Session& session) {

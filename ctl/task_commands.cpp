@@ -79,7 +79,8 @@ void expect(std::string_view text, std::size_t& position, char c) {
 TimeValue parseTime(std::string_view text) {
     scheduler::CalendarTime time{};
     std::size_t position = 0;
-    time.year = readNumber(text, position, 4);
+    // Four digits of year, or five for the calendar's last year, 10000.
+    time.year = readNumber(text, position, text.find('-') == 5 ? 5 : 4);
     expect(text, position, '-');
     time.month = readNumber(text, position, 2);
     expect(text, position, '-');

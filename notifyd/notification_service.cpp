@@ -18,6 +18,7 @@
 #include "platform/command_line.h"
 #include "platform/detached_process.h"
 #include "platform/local_date_time.h"
+#include "platform/wall_clock.h"
 
 namespace bravik::notifyd {
 namespace {
@@ -174,26 +175,36 @@ int NotificationService::run() {
 void NotificationService::reschedule() {
     for (;;) {
         const std::time_t now = std::time(nullptr);
-        startDueEntries(platform::localDateTimeOf(now));
-        const auto earliest = m_store.earliestStart();
-        if (!earliest) {
+        for (const auto& entry : m_store.dueEntries(now)) {
+            fire(entry);
+        }
+        const auto next = m_store.nextFiring();
+        if (!next) {
             m_timer.armAt(now + kIdleWait);
             return;
         }
-        const std::time_t instant = platform::instantOf(*earliest);
-        if (instant > now) {
-            m_timer.armAt(instant);
+        if (*next > now) {
+            m_timer.armAt(*next);
             return;
         }
-        // The clock passed the start time between the two reads: take that entry as well.
-        startDueEntries(*earliest);
+        // The clock passed the next firing instant meanwhile: take that entry as well.
     }
 }
 
-void NotificationService::startDueEntries(const platform::LocalDateTime& now) {
-    while (const auto entry = m_store.takeNextDue(now)) {
-        startProgram(*entry);
+void NotificationService::fire(const platform::NotificationEntry& entry) {
+    // A start that this service made but could not record yet is not made again.
+    if (!m_unrecorded.contains(entry.handle)) {
+        if (entry.starting) {
+            log("recovered " + describe(entry) +
+                ", left starting by a service that stopped; starting it again");
+        } else if (!m_store.markStarting(entry.handle)) {
+            return;  // cleared since it was listed
+        }
+        m_unrecorded.insert(entry.handle);
+        startProgram(entry);
     }
+    m_store.recordFired(entry.handle, platform::localDateTimeOf(std::time(nullptr)));
+    m_unrecorded.erase(entry.handle);
 }
 
 void NotificationService::clockChanged(const char* reason) {

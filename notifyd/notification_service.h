@@ -6,6 +6,7 @@
 #include <ctime>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "platform/alarm_timer.h"
@@ -28,11 +29,11 @@ struct ServiceOptions {
 // One service per user (the socket holds the instance lock). Single-threaded: one poll() over
 // the alarm timer, the control socket, the time-zone watch and the signals.
 //
-// - A time entry fires once: it is removed from the store in the transaction that records it
-//   as fired, and then its program starts. A crash can therefore never start it twice; a crash
-//   in the moment between that commit and the start loses that one start, and the fired record
-//   shows it.
-// - Time entries whose start time passed while the service was down fire when it starts.
+// - A time entry fires at its firing instant (platform::firingInstant) at least once: it is
+//   marked as starting, its program starts, and then it is removed and recorded as fired. A
+//   service killed in between starts it again when it starts (and says so), so a crash loses
+//   no start; it repeats one only when it came between a start and its record.
+// - Time entries whose firing instant passed while the service was down fire when it starts.
 // - Clock-change entries fire whenever the timer reports a jump of the wall clock, the time
 //   zone file changes, or a client sends kClockChangedMessage; then the time entries are
 //   placed on the clock again.
@@ -55,8 +56,8 @@ private:
     void log(const std::string& message) const;
     // Fires the time entries that are due and arms the timer for the next one.
     void reschedule();
-    // Starts the time entries due at now, one at a time.
-    void startDueEntries(const platform::LocalDateTime& now);
+    // Starts a due time entry's program and records it as fired.
+    void fire(const platform::NotificationEntry& entry);
     void clockChanged(const char* reason);
     void handleMessages();
     void handleTimeZoneWatch();
@@ -78,6 +79,9 @@ private:
     // Events of one replacement of the file come in a burst; they are handled together once it
     // has been quiet for a moment.
     std::optional<SteadyTime> m_timeZoneSettled;
+    // Entries whose program this service started but whose record failed (the database busy):
+    // the retry records them without starting them again.
+    std::set<std::int64_t> m_unrecorded;
     // When a failed step is tried again.
     std::optional<SteadyTime> m_retryAt;
     bool m_stopping = false;

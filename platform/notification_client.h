@@ -28,12 +28,17 @@ public:
 
     const std::string& path() const { return m_store.path(); }
 
-    // Time entries by start time, then handle; event entries after them, by handle.
+    // Time entries by firing instant, then handle; event entries after them, by handle.
     std::vector<NotificationEntry> list() const;
-    // A new time entry: program starts once at the local time start, with commandLine split
-    // into its arguments (splitCommandLine). Returns the new entry's handle.
+    // A new time entry: program starts once at the local time start (read by instantOf from
+    // now, the moment of registering), with commandLine split into its arguments
+    // (splitCommandLine). Returns the new entry's handle.
     std::int64_t addTime(const LocalDateTime& start, std::string_view program,
                          std::string_view commandLine);
+    // A new time entry that starts program once at the instant, whatever the local clock reads
+    // then.
+    std::int64_t addInstant(std::time_t instant, std::string_view program,
+                            std::string_view commandLine);
     // A new event entry: program starts every time the event happens (kClockChangedEvent).
     std::int64_t addEvent(int event, std::string_view program, std::string_view commandLine);
     // Removes the entry; false when no entry has the handle.

@@ -1,15 +1,18 @@
 // notification_store.cpp - notification entries as rows of one table, fired ones kept apart.
 #include "platform/notification_store.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <tuple>
 
 #include "common/faults.h"
+#include "platform/wall_clock.h"
 
 namespace bravik::platform {
 namespace {
 
-// start holds a time entry's local start time in the text form of formatLocalDateTime, whose
-// text order is the calendar order; it is NULL for an event entry. fired keeps the last
+// start holds a time entry's local start time in the text form of formatLocalDateTime; it is
+// NULL for an event entry. fired keeps the last
 // kFiredKept entries that fired.
 constexpr std::string_view kCreateTables = R"sql(
 CREATE TABLE entries (
@@ -30,13 +33,34 @@ CREATE TABLE fired (
 );
 )sql";
 
+// registered: when a time entry was registered, in seconds since the epoch (NULL in entries
+// stored before); exact: the instant an exact time entry fires; starting: 1 while the service
+// starts the entry's program; wall: the start fields as seconds read as UTC (fieldsAsUtc), so
+// that the entries near a moment are found without reading them all: every instant an entry
+// can fire at lies within kLargestUtcOffset of it. NULL for a start that does not parse.
+constexpr std::string_view kAddInstants = R"sql(
+ALTER TABLE entries ADD COLUMN registered INTEGER;
+ALTER TABLE entries ADD COLUMN exact INTEGER;
+ALTER TABLE entries ADD COLUMN starting INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE entries ADD COLUMN wall INTEGER;
+UPDATE entries SET wall = CAST(strftime('%s', start) AS INTEGER) WHERE start IS NOT NULL;
+CREATE INDEX entries_by_wall ON entries(trigger, wall);
+)sql";
+
 constexpr int kFiredKept = 1000;
 
-constexpr std::string_view kColumns = "handle, trigger, event, program, command_line, start";
+constexpr std::string_view kColumns =
+    "handle, trigger, event, program, command_line, start, registered, exact, starting";
 
 const Schema& schema() {
-    static const Schema kSchema = {.migrations = {sqlScript(kCreateTables)}};
+    static const Schema kSchema = {
+        .migrations = {sqlScript(kCreateTables), sqlScript(kAddInstants)}};
     return kSchema;
+}
+
+std::optional<std::time_t> instantColumn(const Statement& row, int column) {
+    return row.isNull(column) ? std::nullopt
+                              : std::optional(static_cast<std::time_t>(row.integer(column)));
 }
 
 NotificationEntry entryOf(const Statement& row) {
@@ -48,11 +72,30 @@ NotificationEntry entryOf(const Statement& row) {
     entry.program = row.text(3);
     entry.commandLine = row.text(4);
     if (!row.isNull(5)) {
-        // A start time that does not parse (written by hand) reads as all zeros, which sorts
-        // first, so the service fires it rather than keeping it for ever.
+        // A start time that does not parse (written by hand) reads as all zeros (firingInstant).
         entry.start = parseLocalDateTime(row.text(5)).value_or(LocalDateTime{});
     }
+    entry.registered = instantColumn(row, 6);
+    entry.exactInstant = instantColumn(row, 7);
+    entry.starting = row.integer(8) != 0;
     return entry;
+}
+
+// The time entries in the order they fire, then by handle.
+std::vector<NotificationEntry> byFiring(std::vector<NotificationEntry> entries) {
+    std::vector<std::pair<std::time_t, NotificationEntry>> timed;
+    for (NotificationEntry& entry : entries) {
+        const std::time_t instant = firingInstant(entry);
+        timed.emplace_back(instant, std::move(entry));
+    }
+    std::sort(timed.begin(), timed.end(), [](const auto& a, const auto& b) {
+        return std::tie(a.first, a.second.handle) < std::tie(b.first, b.second.handle);
+    });
+    entries.clear();
+    for (auto& [instant, entry] : timed) {
+        entries.push_back(std::move(entry));
+    }
+    return entries;
 }
 
 std::vector<NotificationEntry> entriesOf(Statement& select) {
@@ -79,27 +122,68 @@ void checkProgram(std::string_view program, std::string_view commandLine) {
 
 }  // namespace
 
+std::time_t firingInstant(const NotificationEntry& entry) {
+    if (entry.exactInstant) {
+        return *entry.exactInstant;
+    }
+    // A start time that does not parse (written by hand) reads as all zeros: due at once, so
+    // that the service fires it rather than keeping it for ever.
+    return isValid(entry.start) ? instantOf(entry.start, entry.registered) : 0;
+}
+
 NotificationStore::NotificationStore(std::string path) : m_db(std::move(path), schema()) {}
 
 std::vector<NotificationEntry> NotificationStore::list() const {
-    Statement select(m_db, "SELECT " + std::string(kColumns) +
-                               " FROM entries ORDER BY trigger = 1, start, handle");
-    return entriesOf(select);
+    Statement timed(m_db, "SELECT " + std::string(kColumns) + " FROM entries WHERE trigger = 2");
+    Statement events(m_db, "SELECT " + std::string(kColumns) +
+                               " FROM entries WHERE trigger != 2 ORDER BY handle");
+    std::vector<NotificationEntry> entries = byFiring(entriesOf(timed));
+    for (NotificationEntry& entry : entriesOf(events)) {
+        entries.push_back(std::move(entry));
+    }
+    return entries;
 }
 
 std::int64_t NotificationStore::addTime(const LocalDateTime& start, std::string_view program,
-                                        std::string_view commandLine) {
+                                        std::string_view commandLine,
+                                        std::optional<std::time_t> registered) {
     checkProgram(program, commandLine);
     if (!isValid(start)) {
         throw faults::W32Fault::fromSystemError(EINVAL);
     }
+    Statement insert(m_db,
+                     "INSERT INTO entries (trigger, event, program, command_line, start, wall, "
+                     "registered) VALUES (?1, 0, ?2, ?3, ?4, ?5, ?6)");
+    insert.bind(1, static_cast<std::int64_t>(TriggerType::Time))
+        .bind(2, program)
+        .bind(3, commandLine)
+        .bind(4, formatLocalDateTime(start))
+        .bind(5, static_cast<std::int64_t>(fieldsAsUtc(start)));
+    if (registered) {
+        insert.bind(6, static_cast<std::int64_t>(*registered));
+    } else {
+        insert.bindNull(6);
+    }
+    insert.step();
+    return m_db.lastInsertRowId();
+}
+
+std::int64_t NotificationStore::addInstant(std::time_t instant, std::string_view program,
+                                           std::string_view commandLine) {
+    checkProgram(program, commandLine);
+    const LocalDateTime start = localDateTimeOf(instant);
+    if (!isValid(start)) {
+        throw faults::W32Fault::fromSystemError(EINVAL);
+    }
     Statement(m_db,
-              "INSERT INTO entries (trigger, event, program, command_line, start) "
-              "VALUES (?1, 0, ?2, ?3, ?4)")
+              "INSERT INTO entries (trigger, event, program, command_line, start, wall, "
+              "registered, exact) VALUES (?1, 0, ?2, ?3, ?4, ?5, ?6, ?6)")
         .bind(1, static_cast<std::int64_t>(TriggerType::Time))
         .bind(2, program)
         .bind(3, commandLine)
         .bind(4, formatLocalDateTime(start))
+        .bind(5, static_cast<std::int64_t>(fieldsAsUtc(start)))
+        .bind(6, static_cast<std::int64_t>(instant))
         .step();
     return m_db.lastInsertRowId();
 }
@@ -126,32 +210,47 @@ bool NotificationStore::clear(std::int64_t handle) {
     return m_db.changes() > 0;
 }
 
-std::optional<LocalDateTime> NotificationStore::earliestStart() const {
+std::optional<std::time_t> NotificationStore::nextFiring() const {
+    // The entry that fires first lies within twice the largest offset of the earliest start.
     Statement select(m_db, "SELECT " + std::string(kColumns) +
-                               " FROM entries WHERE trigger = 2 ORDER BY start, handle LIMIT 1");
-    if (!select.step()) {
+                               " FROM entries WHERE trigger = 2 AND (wall IS NULL OR wall <= "
+                               "(SELECT min(wall) FROM entries WHERE trigger = 2) + ?1)");
+    select.bind(1, static_cast<std::int64_t>(2 * kLargestUtcOffset));
+    const std::vector<NotificationEntry> first = byFiring(entriesOf(select));
+    if (first.empty()) {
         return std::nullopt;
     }
-    return entryOf(select).start;
+    return firingInstant(first.front());
 }
 
-std::optional<NotificationEntry> NotificationStore::takeNextDue(const LocalDateTime& now) {
-    const std::string nowText = formatLocalDateTime(now);
-    Transaction transaction(m_db, TransactionKind::Write);
+std::vector<NotificationEntry> NotificationStore::dueEntries(std::time_t now) const {
     Statement select(m_db, "SELECT " + std::string(kColumns) +
-                               " FROM entries WHERE trigger = 2 AND start <= ?1 "
-                               "ORDER BY start, handle LIMIT 1");
-    select.bind(1, nowText);
-    std::vector<NotificationEntry> due = entriesOf(select);
-    if (due.empty()) {
-        return std::nullopt;
+                               " FROM entries WHERE trigger = 2 AND (starting != 0 OR "
+                               "wall IS NULL OR wall <= ?1)");
+    select.bind(1, static_cast<std::int64_t>(now + kLargestUtcOffset));
+    std::vector<NotificationEntry> due;
+    for (NotificationEntry& entry : byFiring(entriesOf(select))) {
+        if (entry.starting || firingInstant(entry) <= now) {
+            due.push_back(std::move(entry));
+        }
     }
-    const std::int64_t handle = due.front().handle;
+    return due;
+}
+
+bool NotificationStore::markStarting(std::int64_t handle) {
+    Statement(m_db, "UPDATE entries SET starting = 1 WHERE handle = ?1 AND trigger = 2")
+        .bind(1, handle)
+        .step();
+    return m_db.changes() > 0;
+}
+
+void NotificationStore::recordFired(std::int64_t handle, const LocalDateTime& firedAt) {
+    Transaction transaction(m_db, TransactionKind::Write);
     Statement(m_db,
               "INSERT OR REPLACE INTO fired (handle, program, command_line, start, fired_at) "
               "SELECT handle, program, command_line, start, ?2 FROM entries WHERE handle = ?1")
         .bind(1, handle)
-        .bind(2, nowText)
+        .bind(2, formatLocalDateTime(firedAt))
         .step();
     Statement(m_db, "DELETE FROM entries WHERE handle = ?1").bind(1, handle).step();
     Statement(m_db,
@@ -160,7 +259,6 @@ std::optional<NotificationEntry> NotificationStore::takeNextDue(const LocalDateT
         .bind(1, kFiredKept)
         .step();
     transaction.commit();
-    return std::move(due.front());
 }
 
 std::vector<NotificationEntry> NotificationStore::eventEntries(int event) const {

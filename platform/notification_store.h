@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,9 +33,22 @@ struct NotificationEntry {
     std::string commandLine;
     // The local start time of a time entry; all fields 0 for an event entry.
     LocalDateTime start;
+    // When a time entry was registered (seconds since the epoch), which tells the two instances
+    // of a repeated hour apart; unknown for entries stored before it was recorded.
+    std::optional<std::time_t> registered;
+    // The instant an exact time entry fires (a snooze: so many seconds from now, whatever the
+    // local clock reads then); start holds the local reading of it at registration.
+    std::optional<std::time_t> exactInstant;
+    // The service has begun to start the entry's program and not yet recorded it: the entry is
+    // removed only once its program has been started.
+    bool starting = false;
 
     friend bool operator==(const NotificationEntry&, const NotificationEntry&) = default;
 };
+
+// The instant a time entry fires in the current time zone: its exact instant, or its local
+// start time read by instantOf with the moment it was registered.
+std::time_t firingInstant(const NotificationEntry& entry);
 
 // The database of notification entries. Handles are never reused, so a client that clears an
 // old handle never clears a newer entry. Every change is one write transaction; the service and
@@ -50,24 +64,36 @@ public:
 
     const std::string& path() const { return m_db.path(); }
 
-    // Time entries by start time, then handle; event entries after them, by handle.
+    // Time entries by firing instant, then handle; event entries after them, by handle.
     std::vector<NotificationEntry> list() const;
+    // A time entry for the local time start, registered at the instant registered (unknown when
+    // not given: the first instance of a repeated hour).
     std::int64_t addTime(const LocalDateTime& start, std::string_view program,
-                         std::string_view commandLine);
+                         std::string_view commandLine,
+                         std::optional<std::time_t> registered = std::nullopt);
+    // A time entry that fires at the instant, however the local clock changes until then.
+    std::int64_t addInstant(std::time_t instant, std::string_view program,
+                            std::string_view commandLine);
     std::int64_t addEvent(int event, std::string_view program, std::string_view commandLine);
     // False when no entry has the handle.
     bool clear(std::int64_t handle);
 
-    // The service's side.
+    // The service's side. A time entry fires at least once: it is marked as starting, its
+    // program is started, and only then is it removed and recorded as fired. A service that dies
+    // in between finds the entry still marked when it starts again and starts it once more, so
+    // a start is repeated only when the service died between starting a program and recording
+    // it, and never lost.
 
-    // The earliest start time of the time entries, if there is one.
-    std::optional<LocalDateTime> earliestStart() const;
-    // Removes the first time entry (in list order) whose start time is at or before now and
-    // records it as fired (program, command line, start time, and when it fired), in one
-    // transaction: an entry is either still waiting or recorded as fired, whatever happens to
-    // the process. Entries are taken one at a time, each just before its program starts, so
-    // that a service killed while it starts several loses at most the one it was starting.
-    std::optional<NotificationEntry> takeNextDue(const LocalDateTime& now);
+    // The earliest firing instant of the time entries, if there is one.
+    std::optional<std::time_t> nextFiring() const;
+    // The time entries to start now: those marked as starting (left so by a service that
+    // stopped before recording them) and those whose firing instant is at or before now, by
+    // firing instant, then handle.
+    std::vector<NotificationEntry> dueEntries(std::time_t now) const;
+    // Marks a time entry as starting; false when it is gone (a client cleared it).
+    bool markStarting(std::int64_t handle);
+    // Removes the entry and records it as fired at firedAt (the local time), in one transaction.
+    void recordFired(std::int64_t handle, const LocalDateTime& firedAt);
     // The event entries for the event, by handle.
     std::vector<NotificationEntry> eventEntries(int event) const;
 

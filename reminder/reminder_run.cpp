@@ -30,7 +30,7 @@ void runReminder(const std::vector<std::string>& arguments, const platform::Sett
     }
     const SnoozeService snooze(settings, {program, platform::joinCommandLine(arguments)},
                                platform::NotificationClient::defaultPath(),
-                               [] { return platform::localDateTimeOf(std::time(nullptr)); });
+                               [] { return std::time(nullptr); });
     try {
         snooze.removePendingSnoozes();
     } catch (const faults::IFaultBase&) {

@@ -97,9 +97,8 @@ int main(int argc, char** argv) {
     const device::SteadyClock clock;
     device::SimulatedDevice device(clock, device::SimulatedDevice::defaultFolder());
     const reminder::SnoozeService snooze(settings, {"/usr/bin/reminder", ""},
-                                         platform::applicationDataFolder() + "/n.db", [] {
-                                             return platform::LocalDateTime{2026, 1, 1, 7};
-                                         });
+                                         platform::applicationDataFolder() + "/n.db",
+                                         [] { return std::time(nullptr); });
     ui::HomeTheme theme(settings);
     theme.loadTheme();
     int failures = 0;

@@ -27,24 +27,6 @@ std::chrono::milliseconds activityTimeout(const settings::Reader& settings) {
     return value ? std::chrono::milliseconds(*value) : kDefaultActivityTimeout;
 }
 
-platform::LocalDateTime addSeconds(const platform::LocalDateTime& time,
-                                   std::chrono::seconds seconds) {
-    using namespace std::chrono;
-    const sys_days day = year_month_day{year(time.year), month(static_cast<unsigned>(time.month)),
-                                        std::chrono::day(static_cast<unsigned>(time.day))};
-    const sys_seconds later =
-        day + hours(time.hour) + minutes(time.minute) + std::chrono::seconds(time.second) + seconds;
-    const sys_days laterDay = floor<days>(later);
-    const year_month_day date(laterDay);
-    const hh_mm_ss clock(later - laterDay);
-    return {static_cast<int>(date.year()),
-            static_cast<int>(static_cast<unsigned>(date.month())),
-            static_cast<int>(static_cast<unsigned>(date.day())),
-            static_cast<int>(clock.hours().count()),
-            static_cast<int>(clock.minutes().count()),
-            static_cast<int>(clock.seconds().count())};
-}
-
 SnoozeService::SnoozeService(const settings::Reader& settings, RunIdentity run,
                              std::string notificationsPath, Now now)
     : m_settings(settings),
@@ -52,13 +34,13 @@ SnoozeService::SnoozeService(const settings::Reader& settings, RunIdentity run,
       m_notificationsPath(std::move(notificationsPath)),
       m_now(std::move(now)) {}
 
-platform::LocalDateTime SnoozeService::registerSnooze() const {
+std::time_t SnoozeService::registerSnooze() const {
     if (m_run.program.empty()) {
         throw faults::W32Fault::fromSystemError(ENOENT);
     }
-    const platform::LocalDateTime start = addSeconds(m_now(), snoozeTimeout(m_settings));
+    const std::time_t start = m_now() + snoozeTimeout(m_settings).count();
     platform::NotificationClient client(m_notificationsPath);
-    client.addTime(start, m_run.program, m_run.commandLine);
+    client.addInstant(start, m_run.program, m_run.commandLine);
     return start;
 }
 

@@ -3,11 +3,11 @@
 #pragma once
 
 #include <chrono>
+#include <ctime>
 #include <functional>
 #include <string>
 
 #include "common/settings.h"
-#include "platform/local_date_time.h"
 
 namespace bravik::reminder {
 
@@ -20,11 +20,6 @@ inline constexpr std::chrono::milliseconds kDefaultActivityTimeout{300000};
 std::chrono::seconds snoozeTimeout(const settings::Reader& settings);
 std::chrono::milliseconds activityTimeout(const settings::Reader& settings);
 
-// The wall-clock fields seconds later, by the calendar alone (no time zone: 23:55 plus ten
-// minutes is 00:05 of the next day also on the night the clocks change).
-platform::LocalDateTime addSeconds(const platform::LocalDateTime& time,
-                                   std::chrono::seconds seconds);
-
 // A run of the reminder as the notification service starts it: its program file and its
 // arguments joined into one command line (platform::joinCommandLine), so that a restart
 // receives exactly the same arguments.
@@ -36,19 +31,20 @@ struct RunIdentity {
 // The snooze notifications of one run.
 class SnoozeService {
 public:
-    using Now = std::function<platform::LocalDateTime()>;
+    using Now = std::function<std::time_t()>;
 
     // notificationsPath: the notification database (platform::NotificationClient::defaultPath()
-    // for the user's); now: the local time (localDateTimeOf(time(nullptr)) in the program).
+    // for the user's); now: the current instant (time(nullptr) in the program).
     SnoozeService(const settings::Reader& settings, RunIdentity run, std::string notificationsPath,
                   Now now);
 
     const RunIdentity& run() const { return m_run; }
 
-    // Registers a time entry that starts the run again at now + snoozeTimeout(), and returns its
-    // start. Throws W32Fault (ENOENT) when the run's program is unknown, and the faults of the
+    // Registers a time entry that starts the run again at the instant now + snoozeTimeout(),
+    // and returns that instant: a snooze lasts its time also when the clocks change meanwhile.
+    // Throws W32Fault (ENOENT) when the run's program is unknown, and the faults of the
     // notification client.
-    platform::LocalDateTime registerSnooze() const;
+    std::time_t registerSnooze() const;
 
     // Clears the pending entries that would start this same alarm: the same program (compared
     // without regard to case) with the same arguments. The snoozes of other alarms stay, so

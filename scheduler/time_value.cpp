@@ -2,9 +2,9 @@
 #include "scheduler/time_value.h"
 
 #include <cerrno>
-#include <limits>
 
 #include "common/faults.h"
+#include "platform/wall_clock.h"
 
 namespace bravik::scheduler {
 
@@ -73,29 +73,14 @@ CalendarTime toCalendarTime(TimeValue value) {
     return time;
 }
 
-TimeValue toTimeValue(const std::tm& fields, int millisecond) {
-    // tm_sec reaches 60 on a leap second; the time value has no place for it.
-    const int second = fields.tm_sec == 60 ? 59 : fields.tm_sec;
-    if (fields.tm_year > std::numeric_limits<int>::max() - 1900 ||
-        fields.tm_mon == std::numeric_limits<int>::max()) {
-        throw faults::W32Fault::fromSystemError(EINVAL);
-    }
-    return toTimeValue(CalendarTime{fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday,
-                                    fields.tm_hour, fields.tm_min, second, millisecond});
-}
-
 TimeValue localTimeValue(std::chrono::system_clock::time_point when) {
     const auto seconds = std::chrono::floor<std::chrono::seconds>(when);
     const auto millisecond =
         std::chrono::duration_cast<std::chrono::milliseconds>(when - seconds).count();
-    const std::time_t time = std::chrono::system_clock::to_time_t(seconds);
-    std::tm fields{};
-    errno = 0;
-    if (localtime_r(&time, &fields) == nullptr) {
-        throw errno != 0 ? faults::W32Fault::lastError()
-                         : faults::W32Fault::fromSystemError(EOVERFLOW);
-    }
-    return toTimeValue(fields, static_cast<int>(millisecond));
+    const platform::LocalDateTime local =
+        platform::localDateTimeOf(std::chrono::system_clock::to_time_t(seconds));
+    return toTimeValue(CalendarTime{local.year, local.month, local.day, local.hour, local.minute,
+                                    local.second, static_cast<int>(millisecond)});
 }
 
 }  // namespace bravik::scheduler

@@ -3,7 +3,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <ctime>
 
 namespace bravik::scheduler {
 
@@ -38,12 +37,8 @@ TimeValue toTimeValue(const CalendarTime& time);
 // Values from 2^63 on, kNever among them, throw W32Fault for EOVERFLOW.
 CalendarTime toCalendarTime(TimeValue value);
 
-// From the fields of a struct tm as localtime_r fills it (tm_year counts from 1900, tm_mon from
-// 0); tm_wday, tm_yday and tm_isdst are ignored. Throws like toTimeValue.
-TimeValue toTimeValue(const std::tm& fields, int millisecond = 0);
-
-// The local wall-clock reading at the instant when, in the process's time zone (TZ).
-// Throws W32Fault when the instant cannot be read as local fields.
+// The local wall-clock reading at the instant when, in the process's time zone (TZ), by
+// platform::localDateTimeOf. Throws W32Fault when the instant cannot be read as local fields.
 TimeValue localTimeValue(std::chrono::system_clock::time_point when);
 inline TimeValue localTimeNow() {
     return localTimeValue(std::chrono::system_clock::now());

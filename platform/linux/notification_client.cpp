@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <thread>
 
@@ -68,7 +69,14 @@ std::vector<NotificationEntry> NotificationClient::list() const {
 
 std::int64_t NotificationClient::addTime(const LocalDateTime& start, std::string_view program,
                                          std::string_view commandLine) {
-    const std::int64_t handle = m_store.addTime(start, program, commandLine);
+    const std::int64_t handle = m_store.addTime(start, program, commandLine, std::time(nullptr));
+    announceChange();
+    return handle;
+}
+
+std::int64_t NotificationClient::addInstant(std::time_t instant, std::string_view program,
+                                            std::string_view commandLine) {
+    const std::int64_t handle = m_store.addInstant(instant, program, commandLine);
     announceChange();
     return handle;
 }

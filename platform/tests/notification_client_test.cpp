@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,7 +14,9 @@
 #include "platform/notification_socket.h"
 #include "platform/sqlite_database.h"
 #include "platform/user_folders.h"
+#include "platform/wall_clock.h"
 #include "testsupport/fault_code.h"
+#include "testsupport/scoped_time_zone.h"
 #include "testsupport/temp_home.h"
 
 namespace bravik {
@@ -44,6 +47,7 @@ std::vector<std::int64_t> handlesOf(const std::vector<NotificationEntry>& entrie
 
 TEST_F(NotificationClientTest, ListsTimeEntriesByStartThenEventEntries) {
     NotificationClient client;
+    const std::time_t before = std::time(nullptr);
     const LocalDateTime later{2024, 3, 2, 7, 30, 0};
     const LocalDateTime earlier{2024, 3, 1, 23, 59, 59};
     const auto first = client.addTime(later, "/usr/bin/a", "x \"y z\"");
@@ -52,13 +56,34 @@ TEST_F(NotificationClientTest, ListsTimeEntriesByStartThenEventEntries) {
     const auto third = client.addTime(later, "/usr/bin/d", "");
     const auto secondEvent = client.addEvent(platform::kClockChangedEvent, "/usr/bin/e", "e");
 
-    EXPECT_EQ(client.list(), (std::vector<NotificationEntry>{
-                                 {second, TriggerType::Time, 0, "/usr/bin/c", "", earlier},
-                                 {first, TriggerType::Time, 0, "/usr/bin/a", "x \"y z\"", later},
-                                 {third, TriggerType::Time, 0, "/usr/bin/d", "", later},
-                                 {event, TriggerType::Event, 1, "/usr/bin/b", "", kNoStart},
-                                 {secondEvent, TriggerType::Event, 1, "/usr/bin/e", "e", kNoStart},
-                             }));
+    // A time entry records when it was registered.
+    std::vector<NotificationEntry> listed = client.list();
+    for (auto& entry : listed) {
+        if (entry.trigger == TriggerType::Time) {
+            ASSERT_TRUE(entry.registered);
+            EXPECT_GE(*entry.registered, before);
+            EXPECT_LE(*entry.registered, std::time(nullptr));
+        }
+        entry.registered.reset();
+    }
+    const auto entry = [](std::int64_t handle, TriggerType trigger, int number, std::string program,
+                          std::string commandLine, LocalDateTime start) {
+        NotificationEntry made;
+        made.handle = handle;
+        made.trigger = trigger;
+        made.event = number;
+        made.program = std::move(program);
+        made.commandLine = std::move(commandLine);
+        made.start = start;
+        return made;
+    };
+    EXPECT_EQ(listed, (std::vector<NotificationEntry>{
+                          entry(second, TriggerType::Time, 0, "/usr/bin/c", "", earlier),
+                          entry(first, TriggerType::Time, 0, "/usr/bin/a", "x \"y z\"", later),
+                          entry(third, TriggerType::Time, 0, "/usr/bin/d", "", later),
+                          entry(event, TriggerType::Event, 1, "/usr/bin/b", "", kNoStart),
+                          entry(secondEvent, TriggerType::Event, 1, "/usr/bin/e", "e", kNoStart),
+                      }));
 
     EXPECT_TRUE(client.clear(first));
     EXPECT_FALSE(client.clear(first));
@@ -167,20 +192,38 @@ TEST_F(NotificationClientTest, ChangesWakeAListeningService) {
     EXPECT_NE(platform::NotificationSocket::tryBind(), nullptr);
 }
 
-TEST_F(NotificationClientTest, TakingDueEntriesRecordsThemAsFired) {
+TEST_F(NotificationClientTest, DueEntriesAreRemovedOnlyOnceRecordedAsFired) {
+    const testsupport::ScopedTimeZone zone("Europe/Berlin");
     platform::NotificationStore store(m_home.file("store.db"));
-    const LocalDateTime now{2024, 3, 2, 7, 30, 0};
-    const auto past = store.addTime({2024, 3, 2, 7, 29, 59}, "/a", "past");
-    const auto exact = store.addTime(now, "/b", "now");
-    const auto future = store.addTime({2024, 3, 2, 7, 30, 1}, "/c", "future");
-    const auto event = store.addEvent(1, "/d", "");
+    // 2027-10-31: 02:00-02:59 happens twice in Berlin, first at UTC+2, then at UTC+1.
+    const std::time_t now = platform::fieldsAsUtc({2027, 10, 31, 1, 29, 50});  // 02:29:50 CET
+    const LocalDateTime repeated{2027, 10, 31, 2, 30, 0};
+    const auto past = store.addTime({2027, 10, 31, 2, 29, 0}, "/a", "past", now - 3600);
+    const auto registeredNow = store.addTime(repeated, "/b", "second instance", now);
+    const auto registeredBefore = store.addTime(repeated, "/c", "first instance", now - 3600);
+    const auto exact = store.addInstant(now, "/d", "exact");
+    const auto event = store.addEvent(1, "/e", "");
 
-    EXPECT_EQ(store.earliestStart(), (LocalDateTime{2024, 3, 2, 7, 29, 59}));
-    EXPECT_EQ(store.takeNextDue(now)->handle, past);
-    EXPECT_EQ(store.takeNextDue(now)->handle, exact);
-    EXPECT_EQ(handlesOf(store.list()), (std::vector<std::int64_t>{future, event}));
-    EXPECT_FALSE(store.takeNextDue(now)) << "taken once";
-    EXPECT_EQ(store.earliestStart(), (LocalDateTime{2024, 3, 2, 7, 30, 1}));
+    EXPECT_EQ(handlesOf(store.list()),
+              (std::vector<std::int64_t>{registeredBefore, past, exact, registeredNow, event}));
+    EXPECT_EQ(handlesOf(store.dueEntries(now)),
+              (std::vector<std::int64_t>{registeredBefore, past, exact}));
+    EXPECT_EQ(store.nextFiring(), platform::fieldsAsUtc({2027, 10, 31, 0, 30, 0}));
+
+    // Marked, an entry stays listed and due until it is recorded as fired.
+    EXPECT_TRUE(store.markStarting(past));
+    EXPECT_FALSE(store.markStarting(event)) << "event entries are not fired this way";
+    EXPECT_FALSE(store.markStarting(9999));
+    const auto due = store.dueEntries(now - 7200);
+    ASSERT_EQ(handlesOf(due), std::vector<std::int64_t>{past}) << "a marked entry is due at once";
+    EXPECT_TRUE(due[0].starting);
+    store.recordFired(past, {2027, 10, 31, 2, 29, 51});
+    store.recordFired(registeredBefore, {2027, 10, 31, 2, 29, 51});
+    EXPECT_EQ(handlesOf(store.list()), (std::vector<std::int64_t>{exact, registeredNow, event}));
+    EXPECT_EQ(store.nextFiring(), now);
+    store.recordFired(exact, {2027, 10, 31, 2, 29, 52});
+    EXPECT_TRUE(store.dueEntries(now).empty());
+    EXPECT_EQ(store.nextFiring(), platform::fieldsAsUtc({2027, 10, 31, 1, 30, 0}));
     EXPECT_EQ(handlesOf(store.eventEntries(1)), std::vector<std::int64_t>{event});
     EXPECT_TRUE(store.eventEntries(2).empty());
 
@@ -190,10 +233,50 @@ TEST_F(NotificationClientTest, TakingDueEntriesRecordsThemAsFired) {
     ASSERT_TRUE(fired.step());
     EXPECT_EQ(fired.integer(0), past);
     EXPECT_EQ(fired.text(1), "past");
-    EXPECT_EQ(fired.text(2), "2024-03-02T07:30:00");
+    EXPECT_EQ(fired.text(2), "2027-10-31T02:29:51");
+    ASSERT_TRUE(fired.step());
+    EXPECT_EQ(fired.integer(0), registeredBefore);
     ASSERT_TRUE(fired.step());
     EXPECT_EQ(fired.integer(0), exact);
     EXPECT_FALSE(fired.step());
+}
+
+TEST_F(NotificationClientTest, EntriesOfTheLastYearAreStoredAndListed) {
+    NotificationClient client;
+    const LocalDateTime last{10000, 12, 31, 23, 59, 0};
+    const auto farthest = client.addTime(last, "/opt/bravikm", "");
+    const auto sooner = client.addTime({2030, 1, 1, 0, 0, 0}, "/opt/bravikm", "");
+    const auto entries = client.list();
+    EXPECT_EQ(handlesOf(entries), (std::vector<std::int64_t>{sooner, farthest}));
+    EXPECT_EQ(entries[1].start, last);
+    platform::NotificationStore store(client.path());
+    EXPECT_TRUE(store.dueEntries(std::time(nullptr)).empty());
+}
+
+TEST_F(NotificationClientTest, EntriesOfAnOlderStoreKeepWorking) {
+    // A store as the first layout made it: no registration times.
+    const std::string path = m_home.file("old.db");
+    {
+        platform::SqliteDatabase old(path, {});
+        old.execute(
+            "CREATE TABLE entries (handle INTEGER PRIMARY KEY AUTOINCREMENT, trigger INTEGER NOT "
+            "NULL, event INTEGER NOT NULL, program TEXT NOT NULL, command_line TEXT NOT NULL, "
+            "start TEXT);"
+            "CREATE INDEX entries_by_start ON entries(trigger, start, handle);"
+            "CREATE TABLE fired (handle INTEGER PRIMARY KEY, program TEXT NOT NULL, command_line "
+            "TEXT NOT NULL, start TEXT NOT NULL, fired_at TEXT NOT NULL);"
+            "INSERT INTO entries VALUES (1, 2, 0, '/a', 'later', '2099-01-01T07:00:00');"
+            "INSERT INTO entries VALUES (2, 2, 0, '/a', 'due', '2000-01-01T07:00:00');"
+            "INSERT INTO entries VALUES (3, 2, 0, '/a', 'garbled', 'soon');"
+            "INSERT INTO entries VALUES (4, 1, 1, '/a', '', NULL);"
+            "PRAGMA user_version = 1;");
+    }
+    platform::NotificationStore store(path);
+    EXPECT_EQ(handlesOf(store.list()), (std::vector<std::int64_t>{3, 2, 1, 4}));
+    EXPECT_EQ(store.list()[2].registered, std::nullopt);
+    // A start that does not parse is due at once rather than never.
+    EXPECT_EQ(handlesOf(store.dueEntries(std::time(nullptr))), (std::vector<std::int64_t>{3, 2}));
+    EXPECT_EQ(store.nextFiring(), 0);
 }
 
 TEST_F(NotificationClientTest, ServiceProgramIsNextToTheCallerUnlessConfigured) {

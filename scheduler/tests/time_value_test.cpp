@@ -85,21 +85,6 @@ TEST(TimeValueTest, RefusesValuesFromTwoToTheSixtyThree) {
     }
 }
 
-TEST(TimeValueTest, ReadsStructTmFields) {
-    std::tm fields{};
-    fields.tm_year = 109;  // 2009
-    fields.tm_mon = 2;     // March
-    fields.tm_mday = 2;
-    fields.tm_hour = 7;
-    EXPECT_EQ(toTimeValue(fields, 1), 128'804'508'000'010'000u);
-    // A leap second is read as the second before it.
-    fields.tm_sec = 60;
-    EXPECT_EQ(toTimeValue(fields), toTimeValue(CalendarTime{2009, 3, 2, 7, 0, 59, 0}));
-    fields.tm_mday = 31;
-    fields.tm_mon = 3;  // 31 April
-    EXPECT_EQ(faultCodeOf([&] { toTimeValue(fields); }), faults::codeFromSystemError(EINVAL));
-}
-
 // Sets TZ for one scope and makes the C library read it, then restores both.
 class ScopedTimeZone {
 public:

@@ -1,0 +1,40 @@
+// wall_clock.h - where the local wall clock and instants meet: what the clock reads at an
+// instant, and which instant a local time means. Every conversion between the two goes through
+// here, so that the scheduler, the notification service and their clients agree on it.
+#pragma once
+
+#include <ctime>
+#include <optional>
+
+#include "platform/local_date_time.h"
+
+namespace bravik::platform {
+
+// No zone's clock is further than this from UTC, so every instant a local time can mean lies
+// within this of the local fields read as UTC (fieldsAsUtc).
+inline constexpr std::time_t kLargestUtcOffset = 27 * 3600;
+
+// The local fields counted as if they were UTC: seconds since 1970-01-01T00:00:00 of the
+// fields, for comparing and bounding local times without a zone.
+std::time_t fieldsAsUtc(const LocalDateTime& time);
+
+// What the local clock of the current time zone reads at the instant (localtime_r). Throws
+// W32Fault (EOVERFLOW) for an instant the C library cannot read as fields.
+LocalDateTime localDateTimeOf(std::time_t instant);
+
+// The offset of the local clock from UTC at the instant, in seconds east.
+long utcOffsetAt(std::time_t instant);
+
+// The instant a local time means in the current time zone:
+// - a time the clock reads once means that instant;
+// - a time it reads twice (the hour repeated when the clocks go back) means its first instance
+//   that is not earlier than notBefore (the moment the time was registered): a time registered
+//   during the second instance of the hour means the second one. When both instances are
+//   earlier, the later one; without notBefore, the first one;
+// - a time the clock skips (the gap when the clocks go forward) means the first instant after
+//   the gap (02:30 on a night whose clocks go from 02:00 to 03:00 means 03:00).
+// The fields must be valid. Call tzset() after the zone changed.
+std::time_t instantOf(const LocalDateTime& time,
+                      std::optional<std::time_t> notBefore = std::nullopt);
+
+}  // namespace bravik::platform
