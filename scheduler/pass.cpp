@@ -150,11 +150,6 @@ private:
         m_context.log.logError(kLogKind, resources::loadString(message), inserts);
     }
 
-    static platform::LocalDateTime toLocalDateTime(TimeValue time) {
-        const CalendarTime fields = toCalendarTime(time);
-        return {fields.year, fields.month, fields.day, fields.hour, fields.minute, fields.second};
-    }
-
     PassContext& m_context;
     PassStart m_start;
     TimeValue m_now;

@@ -73,6 +73,11 @@ CalendarTime toCalendarTime(TimeValue value) {
     return time;
 }
 
+platform::LocalDateTime toLocalDateTime(TimeValue value) {
+    const CalendarTime fields = toCalendarTime(value);
+    return {fields.year, fields.month, fields.day, fields.hour, fields.minute, fields.second};
+}
+
 TimeValue localTimeValue(std::chrono::system_clock::time_point when) {
     const auto seconds = std::chrono::floor<std::chrono::seconds>(when);
     const auto millisecond =

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cstdint>
 
+#include "platform/local_date_time.h"
+
 namespace bravik::scheduler {
 
 // 100-ns intervals since 1601-01-01 00:00 of local wall-clock time: the fields of the local clock
@@ -30,6 +32,10 @@ struct CalendarTime {
     int millisecond = 0;
     friend bool operator==(const CalendarTime&, const CalendarTime&) = default;
 };
+
+// The local fields of a time value to the second, as the notification service takes them.
+// Throws like toCalendarTime.
+platform::LocalDateTime toLocalDateTime(TimeValue value);
 
 // Fields out of range (a 30 February, hour 24, year 1600, a time after the last convertible one)
 // throw W32Fault for EINVAL.
