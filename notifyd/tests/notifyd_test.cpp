@@ -10,11 +10,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -28,6 +31,7 @@
 #include "platform/sqlite_database.h"
 #include "platform/tests/child_processes.h"
 #include "platform/user_folders.h"
+#include "platform/wall_clock.h"
 #include "testsupport/eventually.h"
 #include "testsupport/fault_code.h"
 #include "testsupport/temp_home.h"
@@ -287,45 +291,64 @@ TEST_F(NotifydTest, TimeZoneChangeStartsTheClockChangeEntries) {
     EXPECT_EQ(recorded(), (std::vector<std::string>{"zone", "zone"}));
 }
 
-TEST_F(NotifydTest, SurvivesKillWithEveryEntryKeptAndNothingFiredTwice) {
+TEST_F(NotifydTest, KilledWhileStartingABatchItLosesNoEntry) {
+    // Rounds of 200 entries due at once; while the service starts them it is killed at random
+    // moments and started again at once. BRAVIK_CRASH_ROUNDS asks for more rounds (by hand).
+    const char* configured = std::getenv("BRAVIK_CRASH_ROUNDS");
+    const int rounds = configured ? std::atoi(configured) : 1;
+    constexpr int kEntries = 200;
+    constexpr int kKills = 3;
+    const unsigned seed = std::random_device{}();
+    std::mt19937 random(seed);
+    SCOPED_TRACE("seed " + std::to_string(seed));
     NotificationClient client;
-    // Twenty entries come due at one, two and three seconds from now, while the service is
-    // killed and started again between those moments; four more lie in the future. (A kill in
-    // the very moment an entry's program is being started may lose that one start; the kills
-    // here fall between the moments.)
-    constexpr int kDue = 20;
-    for (int i = 0; i < kDue; ++i) {
-        client.addTime(localIn(std::chrono::seconds(1 + i % 3)), RECORDER_PATH,
-                       "due " + std::to_string(i));
-    }
-    for (int i = 0; i < 4; ++i) {
-        client.addTime(localIn(std::chrono::hours(1 + i)), RECORDER_PATH,
-                       "future " + std::to_string(i));
-    }
-    for (const auto pause : {1500ms, 1000ms, 1000ms}) {
+    const auto future = client.addTime(localIn(1h), RECORDER_PATH, "future");
+    std::size_t expected = 0;
+    std::chrono::milliseconds longestBatch{400};
+    for (int round = 0; round < rounds; ++round) {
+        for (int i = 0; i < kEntries; ++i) {
+            client.addTime(localIn(-1s), RECORDER_PATH,
+                           std::to_string(round) + "-" + std::to_string(i));
+        }
+        expected += kEntries;
+        const auto began = std::chrono::steady_clock::now();
+        for (int kill = 0; kill < kKills; ++kill) {
+            startService();
+            // Anywhere within the time a whole batch has taken so far.
+            std::this_thread::sleep_for(std::chrono::milliseconds(
+                std::uniform_int_distribution<long>(0, longestBatch.count())(random)));
+            stopService(SIGKILL);
+        }
         startService();
-        std::this_thread::sleep_for(pause);
-        stopService(SIGKILL);
+        ASSERT_TRUE(eventually([&] { return client.list().size() == 1; }, 60s)) << serviceLog();
+        longestBatch = std::max(longestBatch, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                  std::chrono::steady_clock::now() - began) /
+                                                  (kKills + 1));
+        stopService(SIGTERM);
     }
-    startService();
-    ASSERT_TRUE(recordedCount(kDue)) << serviceLog();
-    std::this_thread::sleep_for(300ms);  // time for a second start of one, were there any
+    ASSERT_TRUE(recordedCount(expected)) << serviceLog();
+    std::this_thread::sleep_for(300ms);  // programs started last may still be writing
 
     std::map<std::string, int> starts;
     for (const auto& line : recorded()) {
         ++starts[line];
     }
-    EXPECT_EQ(starts.size(), static_cast<std::size_t>(kDue));
-    for (const auto& [line, count] : starts) {
-        EXPECT_EQ(count, 1) << line;
-    }
-    EXPECT_EQ(listedCommandLines(client),
-              (std::vector<std::string>{"future 0", "future 1", "future 2", "future 3"}));
-    // Each one that fired is recorded as fired, and none is lost in between.
+    EXPECT_EQ(starts.size(), expected) << "an entry was lost";
+    const std::size_t repeats = recorded().size() - starts.size();
+    // A start is repeated only for an entry that a killed service had started but not yet
+    // recorded; the next service says so for each.
+    const std::string log = serviceLog();
+    EXPECT_LE(repeats, countOf(log, "recovered entry "));
+    RecordProperty("repeats", std::to_string(repeats));
+    std::printf("%zu entries, %zu started twice or more, %zu recovered\n", expected, repeats,
+                countOf(log, "recovered entry "));
+    ASSERT_EQ(client.list().size(), 1u);
+    EXPECT_EQ(client.list()[0].handle, future);
     platform::SqliteDatabase db(client.path(), {});
     platform::Statement fired(db, "SELECT count(*) FROM fired");
     ASSERT_TRUE(fired.step());
-    EXPECT_EQ(fired.integer(0), kDue);
+    // The store keeps the last thousand records.
+    EXPECT_EQ(fired.integer(0), std::min<std::int64_t>(static_cast<std::int64_t>(expected), 1000));
 }
 
 TEST_F(NotifydTest, HoldsTenThousandEntries) {
