@@ -30,7 +30,8 @@ std::string contents(const std::string& path) {
 
 class NotifyCommandTest : public testing::Test {
 protected:
-    NotifyCommandTest() : m_record("BRAVIK_RECORD_FILE", m_home.file("record")) {}
+    NotifyCommandTest()
+        : m_record("BRAVIK_RECORD_FILE", m_home.file("record")), m_zone("TZ", "Europe/Berlin") {}
 
     ~NotifyCommandTest() override {
         // A service that "notify start" started is not a child; its pid file names it.
@@ -57,6 +58,8 @@ protected:
 
     testsupport::TempHome m_home;
     testsupport::ScopedEnvironment m_record;
+    // The programs list local times with their offset in this zone.
+    testsupport::ScopedEnvironment m_zone;
 };
 
 }  // namespace
@@ -74,10 +77,10 @@ TEST_F(NotifyCommandTest, ListsEntriesInTheirOrderAndFormat) {
     EXPECT_EQ(succeed({"notify", "add-time", "2024-03-02T07:30:00", "/usr/bin/true", ""}), "4\n");
 
     EXPECT_EQ(succeed({"notify", "list"}),
-              "3\ttime\t2009-12-31T23:59:59\t/opt/bravik/bravikm\t--help\n"
-              "1\ttime\t2024-03-02T07:30:00\t/opt/bravik/reminder\t-t \"7:30 AM\" "
+              "3\ttime\t2009-12-31T23:59:59+01:00\t/opt/bravik/bravikm\t--help\n"
+              "1\ttime\t2024-03-02T07:30:00+01:00\t/opt/bravik/reminder\t-t \"7:30 AM\" "
               "/home/u/Alarm.task\n"
-              "4\ttime\t2024-03-02T07:30:00\t/usr/bin/true\t\n"
+              "4\ttime\t2024-03-02T07:30:00+01:00\t/usr/bin/true\t\n"
               "2\tevent:1\t-\t/opt/bravik/bravikm\t\n");
 
     EXPECT_EQ(succeed({"notify", "clear", "1"}), "");
@@ -86,9 +89,23 @@ TEST_F(NotifyCommandTest, ListsEntriesInTheirOrderAndFormat) {
     EXPECT_EQ(again.out, "");
     EXPECT_NE(again.err.find("no entry has the handle 1"), std::string::npos) << again.err;
     EXPECT_EQ(succeed({"notify", "list"}),
-              "3\ttime\t2009-12-31T23:59:59\t/opt/bravik/bravikm\t--help\n"
-              "4\ttime\t2024-03-02T07:30:00\t/usr/bin/true\t\n"
+              "3\ttime\t2009-12-31T23:59:59+01:00\t/opt/bravik/bravikm\t--help\n"
+              "4\ttime\t2024-03-02T07:30:00+01:00\t/usr/bin/true\t\n"
               "2\tevent:1\t-\t/opt/bravik/bravikm\t\n");
+}
+
+TEST_F(NotifyCommandTest, ListsWhenEntriesFireAcrossChangesOfTheClocksAndInTheLastYear) {
+    // Berlin skips 02:00-02:59 on 2027-03-28 and repeats it on 2027-10-31; an entry added now
+    // for a time in the repeated hour fires at its first instance.
+    for (const char* start : {"10000-12-31T23:59:00", "2027-03-28T02:30:00", "2027-10-31T02:30:00",
+                              "2027-07-01T12:00:00"}) {
+        succeed({"notify", "add-time", start, "/opt/bravik/bravikm"});
+    }
+    EXPECT_EQ(succeed({"notify", "list"}),
+              "2\ttime\t2027-03-28T03:00:00+02:00\t/opt/bravik/bravikm\t\n"
+              "4\ttime\t2027-07-01T12:00:00+02:00\t/opt/bravik/bravikm\t\n"
+              "3\ttime\t2027-10-31T02:30:00+02:00\t/opt/bravik/bravikm\t\n"
+              "1\ttime\t10000-12-31T23:59:00+01:00\t/opt/bravik/bravikm\t\n");
 }
 
 TEST_F(NotifyCommandTest, BadArgumentsExitWithTwo) {

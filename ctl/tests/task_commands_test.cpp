@@ -43,6 +43,11 @@ TEST_F(TaskCommandsTest, NextPrintsOccurrencesOfASchedule) {
         {{"--schedule", "years=2010", "--from", "2010-12-31T23:58:30", "--count", "3"},
          "2010-12-31T23:59\nnever\n"},
         {{"--schedule", "", "--from", "2009-03-02T10:15:30"}, "2009-03-02T10:16\n"},
+        // The calendar's last year.
+        {{"--schedule", "minutes=0 hours=7 days=31 months=12", "--from", "9999-12-31T08:00",
+          "--count", "2"},
+         "10000-12-31T07:00\nnever\n"},
+        {{"--schedule", "minutes=30", "--from", "10000-06-01T00:00:00.500"}, "10000-06-01T00:30\n"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.args[1]);

@@ -30,7 +30,8 @@ using Side = ui::SoftKeyBar::Side;
 
 constexpr const char* kSeededClockSound =
     "/usr/share/sounds/freedesktop/stereo/alarm-clock-elapsed.oga";
-const platform::LocalDateTime kNow{2026, 12, 15, 7, 0, 0};
+// 2026-12-15 07:00 UTC.
+constexpr std::time_t kNow = 1'797'318'000;
 
 // A device whose screen saver cannot be asked, as without a session bus.
 class NoBacklightDevice final : public device::Device {
@@ -162,7 +163,7 @@ TEST_F(AlarmWindowTest, AKeySilencesTheAlarmAndTheCountdownEndsInASnooze) {
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].program, "/opt/bravik/reminder");
     EXPECT_EQ(entries[0].commandLine, m_commandLine);
-    EXPECT_EQ(entries[0].start, (platform::LocalDateTime{2026, 12, 15, 7, 10, 0}));
+    EXPECT_EQ(entries[0].exactInstant, kNow + 600);
 }
 
 TEST_F(AlarmWindowTest, DismissDuringTheCountdownEndsTheAlarmWithoutASnooze) {

@@ -123,12 +123,12 @@ protected:
 
     // Snoozes the alarm of arguments as the real program would, with a window in this process
     // whose run is REMINDER_PATH with those arguments. Returns the time of the snooze.
-    platform::LocalDateTime snoozeInWindow(const std::vector<std::string>& arguments) {
-        platform::LocalDateTime snoozedAt;
+    std::time_t snoozeInWindow(const std::vector<std::string>& arguments) {
+        std::time_t snoozedAt = 0;
         const SnoozeService snooze(m_settings,
                                    {REMINDER_PATH, platform::joinCommandLine(arguments)},
                                    platform::NotificationClient::defaultPath(), [&] {
-                                       snoozedAt = platform::localDateTimeOf(std::time(nullptr));
+                                       snoozedAt = std::time(nullptr);
                                        return snoozedAt;
                                    });
         const device::SteadyClock clock;
@@ -165,13 +165,13 @@ TEST_F(ReminderProgramTest, SnoozedAlarmsRingAgainThroughTheNotificationService)
     const std::vector<std::string> alarmA = {"-t", "7:00 AM", m_home.file("Alarm A.task")};
     const std::vector<std::string> alarmB = {"-t", "7:05 AM", m_home.file("Alarm B.task")};
 
-    const platform::LocalDateTime snoozedAt = snoozeInWindow(alarmA);
+    const std::time_t snoozedAt = snoozeInWindow(alarmA);
     platform::NotificationClient client;
     auto entries = client.list();
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].program, REMINDER_PATH);
     EXPECT_EQ(platform::splitCommandLine(entries[0].commandLine), alarmA);
-    EXPECT_EQ(entries[0].start, addSeconds(snoozedAt, std::chrono::seconds(3)));
+    EXPECT_EQ(entries[0].exactInstant, snoozedAt + 3);
 
     // B comes due while A sleeps: its start clears only B's own pending snoozes (here one left
     // from earlier), so A's stays.

@@ -6,6 +6,8 @@
 
 #include "platform/notification_client.h"
 #include "platform/settings_store.h"
+#include "platform/wall_clock.h"
+#include "testsupport/scoped_time_zone.h"
 #include "testsupport/temp_home.h"
 
 namespace bravik::reminder {
@@ -32,7 +34,9 @@ protected:
 
     testsupport::TempHome m_home;
     platform::SettingsStore m_settings = platform::SettingsStore::openDefault();
-    LocalDateTime m_now{2026, 3, 29, 23, 55, 0};
+    // Berlin, where 2026-10-25 02:00-02:59 happens twice: 02:55 CEST (UTC+2), the first time.
+    testsupport::ScopedTimeZone m_zone{"Europe/Berlin"};
+    std::time_t m_now = platform::fieldsAsUtc({2026, 10, 25, 0, 55, 0});
 };
 
 }  // namespace
@@ -63,40 +67,35 @@ TEST_F(SnoozeTest, TimeoutsAreDwordsOfFourBytesElseTheirDefaults) {
     }
 }
 
-TEST_F(SnoozeTest, AddsSecondsOnTheCalendar) {
-    const struct {
-        LocalDateTime from;
-        long long seconds;
-        LocalDateTime to;
-    } kCases[] = {
-        {{2026, 3, 29, 23, 55, 0}, 600, {2026, 3, 30, 0, 5, 0}},
-        {{2026, 12, 31, 23, 59, 59}, 1, {2027, 1, 1, 0, 0, 0}},
-        // 2024 is a leap year, 2100 is not.
-        {{2024, 2, 28, 23, 0, 0}, 3600, {2024, 2, 29, 0, 0, 0}},
-        {{2100, 2, 28, 23, 0, 0}, 3600, {2100, 3, 1, 0, 0, 0}},
-        {{2026, 5, 1, 7, 0, 0}, 0, {2026, 5, 1, 7, 0, 0}},
-        {{2026, 5, 1, 7, 0, 0}, 0xFFFFFFFFLL, {2162, 6, 7, 13, 28, 15}},
-    };
-    for (const auto& c : kCases) {
-        SCOPED_TRACE(platform::formatLocalDateTime(c.from) + " + " + std::to_string(c.seconds));
-        EXPECT_EQ(addSeconds(c.from, std::chrono::seconds(c.seconds)), c.to);
-    }
-}
-
-TEST_F(SnoozeTest, RegistersTheRunAgainAfterTheSnoozeTimeout) {
+TEST_F(SnoozeTest, RegistersTheRunAgainAfterTheSnoozeTimeoutAsAnInstant) {
     const std::string commandLine = "-t \"7:00 AM\" \"/home/u/Bravik Tasks/Alarm 1.task\"";
-    EXPECT_EQ(service(commandLine).registerSnooze(), (LocalDateTime{2026, 3, 30, 0, 5, 0}));
+    // Ten minutes later the clocks have gone back: the alarm rings at 02:05 CET, the second
+    // 02:05 of the night, not at the first one (which has passed) nor at 03:05.
+    EXPECT_EQ(service(commandLine).registerSnooze(), m_now + 600);
     setSetting(settings::kSnoozeTimeout, Value::dword(0));
     EXPECT_EQ(service(commandLine).registerSnooze(), m_now);
+    // Snoozed at 01:55 CET on the night the clocks go forward, it rings at 03:05 CEST.
+    setSetting(settings::kSnoozeTimeout, Value::dword(600));
+    m_now = platform::fieldsAsUtc({2026, 3, 29, 0, 55, 0});
+    EXPECT_EQ(service(commandLine).registerSnooze(), m_now + 600);
 
     const auto entries = platform::NotificationClient().list();
-    ASSERT_EQ(entries.size(), 2u);
-    EXPECT_EQ(entries[0].start, m_now);
-    EXPECT_EQ(entries[1].start, (LocalDateTime{2026, 3, 30, 0, 5, 0}));
-    for (const auto& entry : entries) {
-        EXPECT_EQ(entry.trigger, platform::TriggerType::Time);
-        EXPECT_EQ(entry.program, "/opt/bravik/reminder");
-        EXPECT_EQ(entry.commandLine, commandLine);
+    ASSERT_EQ(entries.size(), 3u);
+    const struct {
+        LocalDateTime start;
+        std::time_t fires;
+    } kExpected[] = {
+        {{2026, 3, 29, 3, 5, 0}, m_now + 600},
+        {{2026, 10, 25, 2, 55, 0}, platform::fieldsAsUtc({2026, 10, 25, 0, 55, 0})},
+        {{2026, 10, 25, 2, 5, 0}, platform::fieldsAsUtc({2026, 10, 25, 1, 5, 0})},
+    };
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(entries[i].start, kExpected[i].start);
+        EXPECT_EQ(platform::firingInstant(entries[i]), kExpected[i].fires);
+        EXPECT_EQ(entries[i].trigger, platform::TriggerType::Time);
+        EXPECT_EQ(entries[i].program, "/opt/bravik/reminder");
+        EXPECT_EQ(entries[i].commandLine, commandLine);
     }
 }
 

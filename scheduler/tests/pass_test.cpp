@@ -165,6 +165,16 @@ TEST_F(PassTest, AStoredTimeLaterThanNowCountsFromNow) {
     EXPECT_TRUE(sameMinute({2009, 2, 28, 8, 0, 0, 0}, *scheduledTime()));
 }
 
+TEST_F(PassTest, AWakeUpInTheCalendarsLastYearIsRegistered) {
+    writeTask("Far.task", R"(<schedule minutes="0" hours="8" years="10000"/>)", "far");
+    EXPECT_EQ(runPass("2009-03-02 10:30:10"), 0);
+    EXPECT_TRUE(logMessages().empty());
+    EXPECT_TRUE(sameMinute({10000, 1, 1, 8, 0, 0, 0}, *scheduledTime()));
+    const auto entries = notifications();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].start, (platform::LocalDateTime{10000, 1, 1, 8, 0, 0}));
+}
+
 TEST_F(PassTest, DueTasksStartInCodeUnitOrderAndBrokenOnesAreLogged) {
     const std::string due = R"(<schedule minutes="0" hours="8"/>)";
     writeTask("b.task", due, "b");
