@@ -11,7 +11,7 @@
 #include <string>
 
 #include "testsupport/fault_code.h"
-#include "testsupport/temp_home.h"
+#include "testsupport/scoped_time_zone.h"
 
 namespace bravik::scheduler {
 
@@ -85,22 +85,7 @@ TEST(TimeValueTest, RefusesValuesFromTwoToTheSixtyThree) {
     }
 }
 
-// Sets TZ for one scope and makes the C library read it, then restores both.
-class ScopedTimeZone {
-public:
-    explicit ScopedTimeZone(const char* zone) : m_environment(std::in_place, "TZ", zone) {
-        tzset();
-    }
-    ~ScopedTimeZone() {
-        m_environment.reset();
-        tzset();
-    }
-    ScopedTimeZone(const ScopedTimeZone&) = delete;
-    ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
-
-private:
-    std::optional<testsupport::ScopedEnvironment> m_environment;
-};
+using testsupport::ScopedTimeZone;
 
 TEST(TimeValueTest, LocalTimeKeepsTheWallClockFieldsOfTheZone) {
     using namespace std::chrono;
