@@ -10,8 +10,8 @@
 namespace bravik::platform {
 
 // Calendar fields of a local wall-clock time, with no time zone: year 1-10000 (the last year of
-// the scheduler's calendar), month 1-12,
-// day 1-31, hour 0-23, minute 0-59, second 0-59. Fields compare in calendar order.
+// the scheduler's calendar), month 1-12, day 1-31, hour 0-23, minute 0-59, second 0-59. Fields
+// compare in calendar order.
 struct LocalDateTime {
     int year = 0;
     int month = 0;
