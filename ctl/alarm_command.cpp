@@ -135,8 +135,9 @@ void applyRingOptions(const ParsedOptions& options, console::AlarmSettings& alar
     if (!console::playsSound(alarm.ringType)) {
         // The editor keeps them but does not write them; given here, they would be lost unseen.
         if (options.has("--sound") || options.has("--volume")) {
-            throw BadArguments("--sound and --volume need a ring type that plays a sound (ring, "
-                               "ring-vibrate or --vibrate-first)");
+            throw BadArguments(
+                "--sound and --volume need a ring type that plays a sound (ring, "
+                "ring-vibrate or --vibrate-first)");
         }
     } else if (alarm.soundPath.empty()) {
         throw Refusal(strings.string(kNoSound));
@@ -196,15 +197,14 @@ int runAlarmCommand(std::span<const std::string> args, Session& session) {
         return kExitSuccess;
     }
     const std::string subcommand = args.empty() ? std::string() : args.front();
-    return runReporting(session, "alarm" + (subcommand.empty() ? "" : " " + subcommand), "alarm",
-                        [&]() -> int {
-                            if (subcommand != "add") {
-                                throw BadArguments(subcommand.empty()
-                                                       ? "give add"
-                                                       : "unknown subcommand '" + subcommand + "'");
-                            }
-                            return addAlarm(parseOptions(args.subspan(1), kAddOptions), session);
-                        });
+    return runReporting(
+        session, "alarm" + (subcommand.empty() ? "" : " " + subcommand), "alarm", [&]() -> int {
+            if (subcommand != "add") {
+                throw BadArguments(subcommand.empty() ? "give add"
+                                                      : "unknown subcommand '" + subcommand + "'");
+            }
+            return addAlarm(parseOptions(args.subspan(1), kAddOptions), session);
+        });
 }
 
 }  // namespace bravik::ctl

@@ -32,6 +32,7 @@
 #include <optional>
 #include <span>
 
+#include "common/text.h"
 #include "platform/command_line.h"
 #include "taskdoc/schedule.h"
 
@@ -80,20 +81,13 @@ constexpr struct {
 
 // Words that mean something else to the shell than a program of that name would.
 constexpr std::string_view kShellWords[] = {
-    ".",       "alias",  "bg",     "break", "case",   "cd",    "chdir", "command", "continue",
-    "do",      "done",   "echo",   "elif",  "else",   "esac",  "eval",  "exec",    "exit",
-    "export",  "false",  "fg",     "fi",    "for",    "getopts", "hash", "if",     "in",
-    "jobs",    "kill",   "local",  "printf", "pwd",   "read",  "readonly", "return", "set",
-    "shift",   "test",   "then",   "times", "trap",   "true",  "type",  "ulimit",  "umask",
-    "unalias", "unset",  "until",  "wait",  "while",
+    ".",       "alias", "bg",    "break",  "case",  "cd",      "chdir",    "command", "continue",
+    "do",      "done",  "echo",  "elif",   "else",  "esac",    "eval",     "exec",    "exit",
+    "export",  "false", "fg",    "fi",     "for",   "getopts", "hash",     "if",      "in",
+    "jobs",    "kill",  "local", "printf", "pwd",   "read",    "readonly", "return",  "set",
+    "shift",   "test",  "then",  "times",  "trap",  "true",    "type",     "ulimit",  "umask",
+    "unalias", "unset", "until", "wait",   "while",
 };
-
-bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-        return lower(x) == lower(y);
-    });
-}
 
 class FieldReader {
 public:
@@ -179,7 +173,7 @@ private:
         if (m_position > start) {
             const std::string_view word = m_text.substr(start, m_position - start);
             for (std::size_t i = 0; i < m_rule.names.size(); ++i) {
-                if (equalsIgnoringAsciiCase(word, m_rule.names[i])) {
+                if (text::equalsIgnoringAsciiCase(word, m_rule.names[i])) {
                     return m_rule.low + static_cast<unsigned>(i);
                 }
             }
@@ -301,8 +295,8 @@ CrontabEntry readEntry(std::string_view text, int line) {
 
 bool isPlainCharacter(char c) {
     static constexpr std::string_view kPlain = "-_./,:+@%";
-    return isLetter(c) || (c >= '0' && c <= '9') ||
-           static_cast<unsigned char>(c) >= 0x80 || kPlain.find(c) != std::string_view::npos;
+    return isLetter(c) || (c >= '0' && c <= '9') || static_cast<unsigned char>(c) >= 0x80 ||
+           kPlain.find(c) != std::string_view::npos;
 }
 
 // Words the shell would take as they stand: plain characters between blanks, "=" only after the
@@ -323,8 +317,8 @@ std::optional<std::vector<std::string>> plainWords(std::string_view command) {
         }
         words.emplace_back(word);
     }
-    if (words.empty() || std::find(std::begin(kShellWords), std::end(kShellWords),
-                                   words.front()) != std::end(kShellWords)) {
+    if (words.empty() || std::find(std::begin(kShellWords), std::end(kShellWords), words.front()) !=
+                             std::end(kShellWords)) {
         return std::nullopt;
     }
     return words;

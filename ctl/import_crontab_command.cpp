@@ -159,8 +159,7 @@ int importCrontab(const ParsedOptions& options, Session& session) {
         session.out() << planned.line << '\t' << (planned.document ? planned.name : "skipped")
                       << '\t' << planned.text << '\n';
     }
-    return written ? startSchedulerAfterChange(session, "import-crontab", *strings)
-                   : kExitSuccess;
+    return written ? startSchedulerAfterChange(session, "import-crontab", *strings) : kExitSuccess;
 }
 
 }  // namespace

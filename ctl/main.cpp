@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "common/faults.h"
-#include "ctl/command.h"
 #include "ctl/alarm_command.h"
+#include "ctl/command.h"
 #include "ctl/describe_command.h"
 #include "ctl/import_crontab_command.h"
 #include "ctl/log_command.h"

@@ -77,13 +77,12 @@ int runReporting(Session& session, std::string_view command, std::string_view he
     try {
         return body();
     } catch (const BadArguments& error) {
-        err << "bravikctl " << command << ": " << error.what() << "\nTry 'bravikctl "
-            << helpCommand << " --help'.\n";
+        err << "bravikctl " << command << ": " << error.what() << "\nTry 'bravikctl " << helpCommand
+            << " --help'.\n";
     } catch (const Refusal& error) {
         err << "bravikctl " << command << ": " << error.what() << '\n';
     } catch (const taskdoc::Task::InvalidFormatException& error) {
-        err << "bravikctl " << command << ": invalid schedule: " << formatErrorText(error)
-            << '\n';
+        err << "bravikctl " << command << ": invalid schedule: " << formatErrorText(error) << '\n';
     } catch (const faults::IFaultBase& fault) {
         err << "bravikctl " << command << ": " << faults::faultText(fault) << '\n';
         return kExitFailure;

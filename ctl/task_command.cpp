@@ -97,23 +97,24 @@ int addTask(const ParsedOptions& options, Session& session) {
     if (application.empty()) {
         throw Refusal(strings->string(kEmptyApplication));
     }
-    const taskdoc::Task::Schedules schedules = schedulesFromArguments(options.values("--schedule"), *strings);
+    const taskdoc::Task::Schedules schedules =
+        schedulesFromArguments(options.values("--schedule"), *strings);
     taskdoc::TaskStore store(session.settings());
     checkNewTaskName(store, name, *strings, kTaskExists);
 
     taskdoc::TaskDocument document = taskdoc::TaskDocument::create();
     document.setAppName(application);
-    document.setCommandLine(console::trimSpaces(options.value("--args") ? *options.value("--args")
-                                                                        : std::string()));
+    document.setCommandLine(
+        console::trimSpaces(options.value("--args") ? *options.value("--args") : std::string()));
     document.replaceSchedules(schedules);
     if (!console::applicationExists(application)) {
         session.err() << "bravikctl task add: warning: '" << application
                       << "' names no file, and nothing in PATH\n";
     }
-    writeNewTask(store, name,
-                 options.has("--disabled") ? taskdoc::TaskState::Disabled
-                                           : taskdoc::TaskState::Enabled,
-                 document);
+    writeNewTask(
+        store, name,
+        options.has("--disabled") ? taskdoc::TaskState::Disabled : taskdoc::TaskState::Enabled,
+        document);
     return startSchedulerAfterChange(session, "task add", *strings);
 }
 
@@ -161,8 +162,7 @@ int showTask(const ParsedOptions& options, Session& session) {
 
     std::ostream& out = session.out();
     out << "name\t" << file.taskName << '\n'
-        << "state\t" << (file.state == taskdoc::TaskState::Enabled ? "enabled" : "disabled")
-        << '\n'
+        << "state\t" << (file.state == taskdoc::TaskState::Enabled ? "enabled" : "disabled") << '\n'
         << "kind\t" << (document.hasReminder() ? "alarm" : "task") << '\n'
         << "program\t" << task.appName() << '\n'
         << "command line\t" << task.commandLine() << '\n';

@@ -97,10 +97,10 @@ struct CronRule {
         minutes = fieldValues(f[0], 0, 59);
         hours = fieldValues(f[1], 0, 23);
         days = fieldValues(f[2], 1, 31);
-        months = fieldValues(f[3], 1, 12,
-                             {"jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct",
-                              "nov", "dec"},
-                             1);
+        months = fieldValues(
+            f[3], 1, 12,
+            {"jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec"},
+            1);
         weekdays = fieldValues(f[4], 0, 7, {"sun", "mon", "tue", "wed", "thu", "fri", "sat"});
         if (weekdays.contains(7)) {
             weekdays.insert(0);
@@ -122,9 +122,9 @@ struct CronRule {
     // the days within the horizon.
     std::optional<CalendarTime> next(const CalendarTime& from, int horizonYears) const {
         using namespace std::chrono;
-        sys_days day = sys_days(year_month_day(year(from.year), month(static_cast<unsigned>(
-                                                                    from.month)),
-                                               std::chrono::day(static_cast<unsigned>(from.day))));
+        sys_days day =
+            sys_days(year_month_day(year(from.year), month(static_cast<unsigned>(from.month)),
+                                    std::chrono::day(static_cast<unsigned>(from.day))));
         const sys_days end = day + std::chrono::days{366 * horizonYears};
         for (bool firstDay = true; day < end; day += std::chrono::days{1}, firstDay = false) {
             const year_month_day date(day);
@@ -137,8 +137,7 @@ struct CronRule {
                     return CalendarTime{static_cast<int>(date.year()),
                                         static_cast<int>(static_cast<unsigned>(date.month())),
                                         static_cast<int>(static_cast<unsigned>(date.day())),
-                                        minute / 60,
-                                        minute % 60};
+                                        minute / 60, minute % 60};
                 }
             }
         }
@@ -148,8 +147,8 @@ struct CronRule {
 
 std::string text(const CalendarTime& t) {
     char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d", t.year, t.month, t.day,
-                  t.hour, t.minute);
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d", t.year, t.month, t.day, t.hour,
+                  t.minute);
     return buffer;
 }
 
@@ -210,7 +209,8 @@ TEST(CrontabTest, TasksFireExactlyWhenCronRunsTheEntries) {
             // The next few occurrences, each searched from the minute after the one before.
             for (int i = 0; i < 4; ++i) {
                 const std::optional<CalendarTime> expected = cron.next(from, kHorizonYears);
-                const TimeValue found = scheduler::nextOccurrence(task, scheduler::toTimeValue(from));
+                const TimeValue found =
+                    scheduler::nextOccurrence(task, scheduler::toTimeValue(from));
                 if (!expected) {
                     const CalendarTime horizon{from.year + kHorizonYears, 1, 1, 0, 0};
                     EXPECT_TRUE(found == scheduler::kNever ||
@@ -320,7 +320,8 @@ TEST(CrontabTest, CommandsRunTheirProgramDirectlyOrThroughTheShellExactly) {
         {"ls > /tmp/out 2>&1", "/bin/sh", {"-c", "ls > /tmp/out 2>&1"}},
         {"a | b; c", "/bin/sh", {"-c", "a | b; c"}},
         {"X=1 prog", "/bin/sh", {"-c", "X=1 prog"}},
-        {R"(prog 'single' "double \" quote" \back)", "/bin/sh",
+        {R"(prog 'single' "double \" quote" \back)",
+         "/bin/sh",
          {"-c", R"(prog 'single' "double \" quote" \back)"}},
         {"rm /tmp/*.log", "/bin/sh", {"-c", "rm /tmp/*.log"}},
         {"~/bin/job", "/bin/sh", {"-c", "~/bin/job"}},
@@ -349,8 +350,7 @@ TEST(CrontabTest, TheSchedulerFindsNoMacroInAShellCommand) {
         const std::string expanded = scheduler::expandCommandLine(
             converted.commandLine, "/home/u/cron-1.task",
             scheduler::toTimeValue(CalendarTime{2009, 3, 2, 7, 30}), "en_US");
-        EXPECT_EQ(platform::splitCommandLine(expanded),
-                  (std::vector<std::string>{"-c", command}));
+        EXPECT_EQ(platform::splitCommandLine(expanded), (std::vector<std::string>{"-c", command}));
     }
 }
 

@@ -94,11 +94,10 @@ protected:
 };
 
 TEST_F(TaskCommandTest, AddWritesTheTaskAndStartsTheScheduler) {
-    const auto run = bravikctl({"task", "add", "  Backup  ", "--program", "/usr/bin/backup",
-                                "--args", R"(--to "/media/my disk" $(Date))", "--schedule",
-                                "minutes=0 hours=3", "--schedule",
-                                "minutes=30 hours=4 daysOfWeek=1-5", "--schedule",
-                                "hours=3 minutes=0", "--disabled"});
+    const auto run = bravikctl(
+        {"task", "add", "  Backup  ", "--program", "/usr/bin/backup", "--args",
+         R"(--to "/media/my disk" $(Date))", "--schedule", "minutes=0 hours=3", "--schedule",
+         "minutes=30 hours=4 daysOfWeek=1-5", "--schedule", "hours=3 minutes=0", "--disabled"});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out, "");
     // The console asks whether to go on with a program it cannot find.
@@ -112,8 +111,8 @@ TEST_F(TaskCommandTest, AddWritesTheTaskAndStartsTheScheduler) {
     // The repeated schedule is kept once, as the console's schedule list keeps it.
     ASSERT_EQ(task.schedules().size(), 2u);
     EXPECT_EQ(*task.schedules()[0], testsupport::makeSchedule({.minutes = "0", .hours = "3"}));
-    EXPECT_EQ(*task.schedules()[1], testsupport::makeSchedule(
-                                        {.minutes = "30", .hours = "4", .daysOfWeek = "1-5"}));
+    EXPECT_EQ(*task.schedules()[1],
+              testsupport::makeSchedule({.minutes = "30", .hours = "4", .daysOfWeek = "1-5"}));
     EXPECT_TRUE(schedulerStarted(1));
 }
 
@@ -171,8 +170,7 @@ TEST_F(TaskCommandTest, CommandsRefuseBadArguments) {
         {{"alarm", "add", "x", "--message", "m"}, "Please, add at least one schedule."},
         {{"alarm", "add", "x", "--message", "m", "--schedule", "minutes=0", "--ring", "loud"},
          "bad ring type 'loud'"},
-        {{"alarm", "add", "x", "--message", "m", "--schedule", "minutes=0", "--vibrate-first",
-          "4"},
+        {{"alarm", "add", "x", "--message", "m", "--schedule", "minutes=0", "--vibrate-first", "4"},
          "give 3, 5, 10, 30 or 60"},
         {{"alarm", "add", "x", "--message", "m", "--schedule", "minutes=0", "--ring", "ring",
           "--vibrate-first", "3"},
@@ -243,15 +241,15 @@ TEST_F(TaskCommandTest, EnableDisableAndRemoveActOnTheFilesAndStartTheScheduler)
         SCOPED_TRACE(subcommand);
         const auto run = bravikctl({"task", subcommand, "Job"});
         EXPECT_EQ(run.exitCode, 1);
-        EXPECT_EQ(run.err, std::string("bravikctl task ") + subcommand +
-                               ": no task or alarm named 'Job'\n");
+        EXPECT_EQ(run.err,
+                  std::string("bravikctl task ") + subcommand + ": no task or alarm named 'Job'\n");
     }
 }
 
 TEST_F(TaskCommandTest, AChangeStaysDoneWhenTheSchedulerCannotBeStarted) {
     setValue("HKLM\\Software\\Lumgate\\Bravik", "bravikm", m_home.file("missing"));
-    const auto run = bravikctl(
-        {"task", "add", "Job", "--program", "/bin/true", "--schedule", "minutes=0"});
+    const auto run =
+        bravikctl({"task", "add", "Job", "--program", "/bin/true", "--schedule", "minutes=0"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err, "bravikctl task add: Can't update tasks\nNo such file or directory\n");
     EXPECT_EQ(taskFiles(), std::set<std::string>{"Job.task"});
@@ -289,8 +287,8 @@ TEST_F(TaskCommandTest, AlarmAddWritesTheAlarmAsTheEditorWould) {
     for (const auto& c : kCases) {
         SCOPED_TRACE(testing::PrintToString(c.options));
         const std::string name = "Alarm " + std::to_string(++number);
-        std::vector<std::string> args{"alarm", "add", name,         "--message",
-                                      "  Up ", "--schedule", "minutes=30 hours=6"};
+        std::vector<std::string> args{
+            "alarm", "add", name, "--message", "  Up ", "--schedule", "minutes=30 hours=6"};
         args.insert(args.end(), c.options.begin(), c.options.end());
         succeed(args);
         const auto document = taskdoc::TaskDocument::open(taskFile(name + ".task"));
@@ -353,11 +351,13 @@ TEST_F(TaskCommandTest, ImportCrontabWritesOneTaskPerEntryAndReportsEach) {
                  "\n"
                  "0 3 * * * /usr/bin/backup --fast\n"
                  "@reboot /usr/bin/at-start\n"
-                 "0 8 1,15 * mon-fri echo \"report\" > /tmp/report\n");
+                 "0 8 1,15 * mon-fri echo \"report\" > /tmp/report\n"
+                 "0 4 * * * printf \x01\n");
     const std::string printed =
         "4\tcron-4\t3:00 AM\n"
         "5\tskipped\t@reboot runs when cron starts; a task runs only at its times\n"
-        "6\tcron-6\t8:00 AM on the 1 and 15 of every month; 8:00 AM on weekdays\n";
+        "6\tcron-6\t8:00 AM on the 1 and 15 of every month; 8:00 AM on weekdays\n"
+        "7\tskipped\tThe command line holds U+0001, a character that a task file cannot hold.\n";
 
     EXPECT_EQ(succeed({"import-crontab", m_home.file("crontab"), "--dry-run"}), printed);
     EXPECT_TRUE(taskFiles().empty());
@@ -394,16 +394,16 @@ TEST_F(TaskCommandTest, ImportCrontabWritesNothingForALineItCannotParse) {
 
     const auto missing = bravikctl({"import-crontab", m_home.file("none")});
     EXPECT_EQ(missing.exitCode, 1);
-    EXPECT_EQ(missing.err, "bravikctl import-crontab: " + m_home.file("none") +
-                               ": No such file or directory\n");
+    EXPECT_EQ(missing.err,
+              "bravikctl import-crontab: " + m_home.file("none") + ": No such file or directory\n");
 }
 
 TEST_F(TaskCommandTest, ImportCrontabReadsTheStandardInput) {
     m_home.write("crontab", "@hourly /usr/bin/tick\n");
-    const auto run = testsupport::runProgram(
-        "/bin/sh", {"-c", "\"$0\" import-crontab - --dry-run < \"$1\"", BRAVIKCTL_PATH,
-                    m_home.file("crontab")},
-        m_home.path(), {"LC_ALL=en_US.UTF-8"});
+    const auto run = testsupport::runProgram("/bin/sh",
+                                             {"-c", "\"$0\" import-crontab - --dry-run < \"$1\"",
+                                              BRAVIKCTL_PATH, m_home.file("crontab")},
+                                             m_home.path(), {"LC_ALL=en_US.UTF-8"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, "1\tcron-1\tevery hour at 0 minutes passed the hour\n");
 }
