@@ -28,10 +28,11 @@ Reads a crontab in the user format (without the user field) from FILE, or from t
 when FILE is '-' or not given, and writes one task for each entry, named cron-N where N is the
 entry's line number. The tasks fire when cron would run the entries: an entry that cron runs on
 either its days of the month or its days of the week (neither field begins with '*') gets two
-schedules. A command with shell syntax (redirections, pipes, ';', '&&', '$', quotes, globs, a
-'%', a word of the shell's own such as cd or echo) runs as /bin/sh -c 'COMMAND', as cron runs it,
-the text after an unescaped '%' as its standard input; any other runs its program directly, with
-its arguments.
+schedules. A command with shell syntax (redirections, pipes, ';', '&&', '$', quotes, globs, an
+unescaped '%', a word of the shell's own such as cd or echo) runs as /bin/sh -c 'COMMAND', as
+cron runs it, the text after an unescaped '%' as its standard input; any other runs its program
+directly, with its arguments. The tasks run in the scheduler's environment and folder: the
+crontab's environment settings do not carry over, and no output is mailed.
 
 The crontab may hold entries of five fields and a command, or @yearly, @annually, @monthly,
 @weekly, @daily, @midnight or @hourly and a command; in a field numbers, names of months and

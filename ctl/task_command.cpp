@@ -38,10 +38,11 @@ Creates, shows, enables, disables and removes the tasks and alarms of the tasks 
 console's New Task, Enable, Disable and Delete do. After each change the scheduler is started, as
 the console starts it, so that it registers the next wake-up at once.
 
-add      writes the new task NAME.task (NAME.task.disabled with --disabled), replacing the file
-         atomically. NAME is refused as the console refuses it: empty, holding '/' or a NUL, or
-         the name of a task or alarm already there (letter case aside); spaces around it are
-         dropped. Warns when PATH names no file and, as a bare name, nothing in PATH.
+add      writes the new task NAME.task (NAME.task.disabled with --disabled) atomically: a
+         reader never sees half a file. NAME is refused as the console refuses it: empty,
+         holding '/' or a NUL, or the name of a task or alarm already there (letter case
+         aside); spaces around it are dropped. Warns when PATH names no file and, as a bare
+         name, nothing in PATH.
 show     prints the task's fields, one per line, a name and a value separated by a tab: name,
          state (enabled or disabled), kind (task or alarm), program, command line; for an alarm
          also message, ring, and sound and volume when it rings; then one line per schedule with
