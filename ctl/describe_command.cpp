@@ -11,8 +11,8 @@
 #include "common/locale.h"
 #include "common/resource_module.h"
 #include "console/core/schedule_description.h"
+#include "ctl/console_strings.h"
 #include "ctl/schedule_arguments.h"
-#include "platform/user_folders.h"
 #include "resources/bravikmc_resources.h"
 #include "taskdoc/task_document.h"
 
@@ -37,9 +37,6 @@ LOCALE      the locale of the times, dates and names, and the language of the wo
 Exit status: 0 on success; 1 when the file cannot be read or a schedule cannot be described;
 2 for bad arguments or an invalid schedule.
 )";
-
-// The console's satellites lie next to the console, and bravikctl is installed beside it.
-constexpr std::string_view kConsoleProgram = "bravikmc";
 
 struct DescribeArguments {
     std::optional<std::string> file;
@@ -66,11 +63,6 @@ DescribeArguments parseArguments(std::span<const std::string> args) {
         throw BadArguments("give either FILE or --schedule");
     }
     return parsed;
-}
-
-std::string consoleModulePath() {
-    const std::string self = platform::modulePath();
-    return self.substr(0, self.rfind('/') + 1) + std::string(kConsoleProgram);
 }
 
 }  // namespace

@@ -7,11 +7,14 @@
 #include <vector>
 
 #include "common/faults.h"
+#include "ctl/alarm_command.h"
 #include "ctl/command.h"
 #include "ctl/describe_command.h"
+#include "ctl/import_crontab_command.h"
 #include "ctl/log_command.h"
 #include "ctl/notify_command.h"
 #include "ctl/reg_command.h"
+#include "ctl/task_command.h"
 #include "ctl/task_commands.h"
 
 namespace bravik::ctl {
@@ -30,6 +33,9 @@ constexpr Subcommand kSubcommands[] = {
     {"list", "list the tasks with their state and next occurrence", runListCommand},
     {"describe", "print a task's or a schedule's description, as the console shows it",
      runDescribeCommand},
+    {"task", "add, show, enable, disable and remove tasks", runTaskCommand},
+    {"alarm", "add alarms", runAlarmCommand},
+    {"import-crontab", "make tasks of a crontab's entries", runImportCrontabCommand},
     {"notify", "list, add and clear notification entries; start the notification service",
      runNotifyCommand},
 };

@@ -52,4 +52,30 @@ taskdoc::Schedule parseSchedule(std::string_view text) {
     return schedule;
 }
 
+std::string scheduleAttributesText(const taskdoc::Schedule& schedule) {
+    using namespace taskdoc;
+    const unsigned kinds = fieldKinds(schedule);
+    std::string text;
+    const auto add = [&](std::string_view name, FieldShift field, const auto& format) {
+        if (fieldKind(kinds, field) == kEveryValue) {
+            return;
+        }
+        if (!text.empty()) {
+            text += ' ';
+        }
+        text.append(name).append("=").append(format());
+    };
+    const auto mask = [&](std::uint64_t bits) {
+        return [bits] { return formatValueSet(bits, kDocumentSeparators, printNumber); };
+    };
+    add("minutes", kMinutesShift, mask(schedule.minutes()));
+    add("hours", kHoursShift, mask(schedule.hours()));
+    add("daysOfWeek", kDaysOfWeekShift, mask(schedule.daysOfWeek()));
+    add("days", kDaysShift, mask(schedule.days()));
+    add("months", kMonthsShift, mask(schedule.months()));
+    add("years", kYearsShift,
+        [&] { return formatYears(schedule.years(), kDocumentSeparators, printNumber); });
+    return text;
+}
+
 }  // namespace bravik::ctl

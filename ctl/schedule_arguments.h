@@ -22,6 +22,10 @@ public:
 // years, and Task::InvalidFormatException for a value that does not parse.
 taskdoc::Schedule parseSchedule(std::string_view text);
 
+// The schedule's attributes as parseSchedule takes them, restricted fields only, in the order a
+// task document writes them: "minutes=0 hours=7 daysOfWeek=1-5"; empty for every minute.
+std::string scheduleAttributesText(const taskdoc::Schedule& schedule);
+
 // What is wrong with a document or a schedule: "invalid minutes (format error 9)".
 std::string formatErrorText(const taskdoc::Task::InvalidFormatException& error);
 

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "common/faults.h"
+#include "ctl/occurrence_text.h"
 #include "ctl/schedule_arguments.h"
 #include "scheduler/occurrence.h"
 #include "scheduler/time_value.h"
@@ -108,14 +108,6 @@ TimeValue parseTime(std::string_view text) {
     }
 }
 
-std::string minuteText(TimeValue time) {
-    const scheduler::CalendarTime t = scheduler::toCalendarTime(time);
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d", t.year, t.month, t.day, t.hour,
-                  t.minute);
-    return text;
-}
-
 struct NextArguments {
     std::string file;
     std::string schedule;
@@ -157,20 +149,6 @@ NextArguments parseNextArguments(std::span<const std::string> args) {
         throw BadArguments("give either FILE or --schedule");
     }
     return parsed;
-}
-
-template <typename Search>
-void printOccurrences(std::ostream& out, TimeValue from, unsigned long count, Search search) {
-    constexpr TimeValue kOneMinute = 60ull * 10'000'000;
-    for (unsigned long i = 0; i < count; ++i) {
-        const TimeValue next = search(from);
-        if (next == scheduler::kNever) {
-            out << "never\n";
-            return;
-        }
-        out << minuteText(next) << '\n';
-        from = next + kOneMinute;
-    }
 }
 
 }  // namespace

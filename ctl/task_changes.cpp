@@ -1,0 +1,93 @@
+// task_changes.cpp - names, new task files and the scheduler's start for bravikctl's changes.
+#include "ctl/task_changes.h"
+
+#include <ostream>
+
+#include "common/faults.h"
+#include "console/core/companion_launch.h"
+#include "console/editors/schedule_list.h"
+#include "ctl/console_strings.h"
+#include "ctl/schedule_arguments.h"
+#include "resources/bravikmc_ids.h"
+
+namespace bravik::ctl {
+namespace {
+
+using namespace resources::ids;
+
+// The console asks whether to replace the other task; here the first line says why the name is
+// refused.
+std::string firstLine(const std::string& text) {
+    return text.substr(0, text.find('\n'));
+}
+
+}  // namespace
+
+void checkNewTaskName(taskdoc::TaskStore& store, std::string_view name,
+                      const resources::ResourceModule& strings, unsigned takenMessage) {
+    if (name.empty()) {
+        throw Refusal(strings.string(bravikmc::kEmptyTaskName));
+    }
+    if (name.find('/') != std::string_view::npos) {
+        throw Refusal(strings.string(shared::kBadTaskName));
+    }
+    if (name.find('\0') != std::string_view::npos) {
+        throw Refusal(strings.string(shared::kTaskNameWithNul));
+    }
+    if (!store.isTaskNameFree(name)) {
+        throw Refusal(firstLine(consoleMessage(strings, takenMessage, std::string(name))));
+    }
+}
+
+taskdoc::Task::Schedules schedulesFromArguments(const std::vector<std::string>& texts,
+                                                const resources::ResourceModule& strings) {
+    console::ScheduleList list;
+    for (const std::string& text : texts) {
+        list.append(parseSchedule(text));
+    }
+    if (list.empty()) {
+        throw Refusal(strings.string(bravikmc::kNoSchedule));
+    }
+    return list.entries();
+}
+
+void writeNewTask(taskdoc::TaskStore& store, std::string_view name, taskdoc::TaskState state,
+                  const taskdoc::TaskDocument& document) {
+    store.ensureTasksFolder();
+    document.save(store.taskFilePath(name, state));
+}
+
+int startSchedulerAfterChange(Session& session, std::string_view command,
+                              const resources::ResourceModule& strings) {
+    try {
+        console::startScheduler(session.settings());
+        return kExitSuccess;
+    } catch (...) {
+        const std::string reason = faults::currentExceptionText(
+            faults::TextRule::AnyFault, strings.string(bravikmc::kUnexpectedError));
+        session.err() << "bravikctl " << command << ": "
+                      << consoleMessage(strings, bravikmc::kCantUpdateTasks, reason) << '\n';
+    }
+    return kExitFailure;
+}
+
+int runReporting(Session& session, std::string_view command, std::string_view helpCommand,
+                 const std::function<int()>& body) {
+    std::ostream& err = session.err();
+    try {
+        return body();
+    } catch (const BadArguments& error) {
+        err << "bravikctl " << command << ": " << error.what() << "\nTry 'bravikctl " << helpCommand
+            << " --help'.\n";
+    } catch (const Refusal& error) {
+        err << "bravikctl " << command << ": " << error.what() << '\n';
+    } catch (const taskdoc::Task::InvalidFormatException& error) {
+        err << "bravikctl " << command << ": invalid schedule: " << formatErrorText(error) << '\n';
+    } catch (const faults::IFaultBase& fault) {
+        err << "bravikctl " << command << ": " << faults::faultText(fault) << '\n';
+        return kExitFailure;
+    }
+    return kExitBadArguments;
+}
+
+}  // namespace bravik::ctl
