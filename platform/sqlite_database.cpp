@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "common/file_descriptor.h"
+#include "platform/file_system.h"
 
 namespace bravik::platform {
 namespace {
@@ -101,7 +102,7 @@ void renameOrThrow(const std::string& from, const std::string& to) {
 // same moment take turns on a lock on it, and only the first still finds it at path. The log
 // goes with the file: left behind, it would be replayed into the new database.
 std::optional<std::string> setAside(const std::string& path, const FileIdentity& damaged) {
-    const files::FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    const files::FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.get() < 0) {
         if (errno == ENOENT) {
             return std::nullopt;
@@ -118,18 +119,18 @@ std::optional<std::string> setAside(const std::string& path, const FileIdentity&
     }
     for (int attempt = 0;; ++attempt) {
         const std::string aside = asideName(path, attempt);
-        // link(2) never replaces an existing name, so no earlier set-aside file is lost.
-        if (link(path.c_str(), aside.c_str()) == 0) {
-            if (unlink(path.c_str()) != 0) {
-                throw faults::W32Fault::lastError();
+        try {
+            // Never over an earlier set-aside file.
+            renameNoReplace(path, aside);
+        } catch (const faults::W32Fault& fault) {
+            if (fault.systemError() == EEXIST) {
+                continue;
             }
-            renameOrThrow(path + "-wal", aside + "-wal");
-            renameOrThrow(path + "-shm", aside + "-shm");
-            return aside;
+            throw;
         }
-        if (errno != EEXIST) {
-            throw faults::W32Fault::lastError();
-        }
+        renameOrThrow(path + "-wal", aside + "-wal");
+        renameOrThrow(path + "-shm", aside + "-shm");
+        return aside;
     }
 }
 
@@ -224,21 +225,30 @@ SqliteDatabase::SqliteDatabase(std::string path, const Schema& schema,
     : m_path(std::move(path)) {
     if (isReadOnly(m_path)) {
         openForReading(schema);
-        return;
-    }
-    const std::optional<FileIdentity> found = identityOf(m_path);
-    try {
-        openForWriting(schema, busyTimeout);
-    } catch (const SqliteFault& fault) {
-        if (fault.kind() != SqliteFault::Kind::Corrupt || !found) {
-            throw;
+    } else {
+        const std::optional<FileIdentity> found = identityOf(m_path);
+        try {
+            openForWriting(schema, busyTimeout);
+        } catch (const SqliteFault& fault) {
+            if (fault.kind() != SqliteFault::Kind::Corrupt || !found) {
+                throw;
+            }
+            m_db.reset();
+            if (auto aside = platform::setAside(m_path, *found)) {
+                report({m_path, std::move(*aside), fault.description()});
+            }
+            openForWriting(schema, busyTimeout);
         }
-        m_db.reset();
-        if (auto aside = platform::setAside(m_path, *found)) {
-            report({m_path, std::move(*aside), fault.description()});
-        }
-        openForWriting(schema, busyTimeout);
     }
+    if (const auto opened = identityOf(m_path)) {
+        m_device = opened->device;
+        m_inode = opened->inode;
+    }
+}
+
+bool SqliteDatabase::isReplaced() const {
+    const auto current = identityOf(m_path);
+    return !current || current->device != m_device || current->inode != m_inode;
 }
 
 void SqliteDatabase::openConnection(const std::string& name, int flags) {

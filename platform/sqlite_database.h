@@ -115,6 +115,9 @@ public:
     SqliteDatabase& operator=(SqliteDatabase&&) noexcept;
 
     const std::string& path() const { return m_path; }
+    // Whether the file at path() is no longer the one this connection opened: another process
+    // found it damaged and set it aside. A connection that lives long then opens the new one.
+    bool isReplaced() const;
 
     // Runs one or more SQL statements without results.
     void execute(std::string_view sql);
@@ -146,6 +149,9 @@ private:
 
     std::string m_path;
     std::unique_ptr<sqlite3, Closer> m_db;
+    // The file this connection opened (device and inode), to tell when it was set aside.
+    std::uint64_t m_device = 0;
+    std::uint64_t m_inode = 0;
 };
 
 // One prepared statement, finalised when it goes out of scope. Parameters are numbered from 1,
