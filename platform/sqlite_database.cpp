@@ -69,11 +69,12 @@ bool isReadOnly(const std::string& path) {
 std::string uriOf(const std::string& path) {
     std::string uri = "file:";
     for (const char c : path) {
-        switch (c) {
-            case '%': uri += "%25"; break;
-            case '?': uri += "%3f"; break;
-            case '#': uri += "%23"; break;
-            default: uri += c;
+        if (c == '%' || c == '?' || c == '#') {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02x", static_cast<unsigned char>(c));
+            uri += escaped;
+        } else {
+            uri += c;
         }
     }
     return uri;
@@ -165,8 +166,8 @@ Layout layoutOf(SqliteDatabase& db) {
         columns.reset();
         columns.bind(1, table);
         while (columns.step()) {
-            described.push_back(columns.text(0) + " " + columns.text(1) + " " +
-                                columns.text(2) + " " + columns.text(3) + " " + columns.text(4));
+            described.push_back(columns.text(0) + " " + columns.text(1) + " " + columns.text(2) +
+                                " " + columns.text(3) + " " + columns.text(4));
         }
     }
     return layout;
@@ -279,7 +280,8 @@ void SqliteDatabase::openForReading(const Schema& schema) {
                    SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
     checkIntegrity(schema);
     if (userVersion() < static_cast<std::int64_t>(schema.migrations.size())) {
-        throw SqliteFault(SQLITE_READONLY, "the database needs an update, and it cannot be written");
+        throw SqliteFault(SQLITE_READONLY,
+                          "the database needs an update, and it cannot be written");
     }
 }
 

@@ -249,8 +249,7 @@ TEST_F(NotifydTest, GoesOnWithANewDatabaseWhenItsOwnIsDamaged) {
     // Damaged before the service starts: the service sets it aside and makes a new one.
     m_home.write(".local/share/bravik/notifications.db", garbage);
     startService();
-    EXPECT_NE(serviceLog().find("notifications.db is damaged"), std::string::npos)
-        << serviceLog();
+    EXPECT_NE(serviceLog().find("notifications.db is damaged"), std::string::npos) << serviceLog();
     NotificationClient().addTime(localIn(1s), RECORDER_PATH, "first");
     ASSERT_TRUE(recordedCount(1)) << serviceLog();
 

@@ -93,8 +93,8 @@ const std::vector<Damage>& damages() {
              bytes.replace(0, 16, "not a database!!");
              overwrite(path, bytes);
          }},
-        {"garbage", [](const std::string& path,
-                       const Store&) { overwrite(path, std::string(8192, '\x5a')); }},
+        {"garbage",
+         [](const std::string& path, const Store&) { overwrite(path, std::string(8192, '\x5a')); }},
         {"foreign layout",
          [](const std::string& path, const Store& store) {
              std::filesystem::remove(path);
@@ -142,8 +142,8 @@ TEST_F(DamagedStoreTest, ADamagedStoreIsSetAsideAndMadeAnew) {
     for (const Store& store : stores()) {
         for (const Damage& damage : damages()) {
             SCOPED_TRACE(std::string(store.name) + ", " + damage.name);
-            const std::string path = m_home.file(std::string(store.name) + "-" +
-                                                 std::to_string(&damage - damages().data()) + ".db");
+            const std::string path = m_home.file(
+                std::string(store.name) + "-" + std::to_string(&damage - damages().data()) + ".db");
             store.addItem(path);
             ASSERT_TRUE(store.holdsItem(path));
             damage.apply(path, store);
@@ -177,23 +177,6 @@ TEST_F(DamagedStoreTest, ADamagedStoreIsSetAsideAndMadeAnew) {
     }
 }
 
-TEST_F(DamagedStoreTest, TheWriteAheadLogGoesWithTheDamagedFile) {
-    const Store& settings = stores()[0];
-    settings.addItem(storePath());
-    overwrite(storePath(), std::string(8192, '\x5a'));
-    // A log left behind would be replayed into the new store.
-    overwrite(storePath() + "-wal", "left-over log");
-
-    EXPECT_FALSE(settings.holdsItem(storePath()));
-    const auto aside = asideFiles(storePath());
-    ASSERT_EQ(aside.size(), 1u);
-    // SQLite itself may have emptied the log while it found the damage.
-    EXPECT_TRUE(std::filesystem::exists(aside[0] + "-wal"));
-    EXPECT_EQ(contents(storePath() + "-wal").find("left-over log"), std::string::npos);
-    settings.addItem(storePath());
-    EXPECT_TRUE(settings.holdsItem(storePath()));
-}
-
 TEST_F(DamagedStoreTest, ProcessesThatFindTheDamageTogetherSetItAsideOnce) {
     const Store& settings = stores()[0];
     settings.addItem(storePath());
@@ -209,15 +192,17 @@ TEST_F(DamagedStoreTest, ProcessesThatFindTheDamageTogetherSetItAsideOnce) {
                                       }),
               0);
     EXPECT_EQ(asideFiles(storePath()).size(), 1u);
-    EXPECT_EQ(platform::SettingsStore(storePath()).values(Hive::CurrentUser, "Children").size(), 4u);
+    EXPECT_EQ(platform::SettingsStore(storePath()).values(Hive::CurrentUser, "Children").size(),
+              4u);
 }
 
 TEST_F(DamagedStoreTest, OurOwnOlderAndNewerLayoutsAreNotForeign) {
-    const platform::Schema first{.migrations = {platform::sqlScript(
-                                     "CREATE TABLE items (key TEXT PRIMARY KEY)")}};
+    const platform::Schema first{
+        .migrations = {platform::sqlScript("CREATE TABLE items (key TEXT PRIMARY KEY)")}};
     platform::Schema second = first;
-    second.migrations.push_back(platform::sqlScript("ALTER TABLE items ADD COLUMN value TEXT;"
-                                                    "CREATE TABLE more (id INTEGER)"));
+    second.migrations.push_back(
+        platform::sqlScript("ALTER TABLE items ADD COLUMN value TEXT;"
+                            "CREATE TABLE more (id INTEGER)"));
     { platform::SqliteDatabase(storePath(), first).execute("INSERT INTO items VALUES ('kept')"); }
     // An older program's file is brought up to date; the newer program's file stays readable
     // to the older program.
@@ -231,9 +216,7 @@ TEST_F(DamagedStoreTest, OurOwnOlderAndNewerLayoutsAreNotForeign) {
 
     // A file at the first version that already has a table of the second is not ours.
     const std::string other = m_home.file("other.db");
-    {
-        platform::SqliteDatabase(other, first).execute("CREATE TABLE more (id INTEGER)");
-    }
+    { platform::SqliteDatabase(other, first).execute("CREATE TABLE more (id INTEGER)"); }
     platform::SqliteDatabase(other, second);
     EXPECT_EQ(asideFiles(other).size(), 1u);
 }

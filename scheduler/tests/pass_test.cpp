@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <future>
 #include <fstream>
+#include <future>
 #include <map>
 #include <sstream>
 #include <string>
@@ -63,9 +63,8 @@ protected:
         environment.push_back("BRAVIK_RECORD_FILE=" + recordFile());
         // The sanitizer runtime wants to come first; libfaketime only wraps clock calls.
         environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0");
-        return testsupport::runProgram(kScheduler, {},
-                                       outputFolder.empty() ? m_home.path() : outputFolder,
-                                       environment);
+        return testsupport::runProgram(
+            kScheduler, {}, outputFolder.empty() ? m_home.path() : outputFolder, environment);
     }
 
     // The lines the recorder wrote, waiting briefly for the expected number: started tasks run
@@ -249,8 +248,9 @@ TEST_F(PassTest, AStartThatMeetsARunningPassHasItRunOnceMore) {
     writing.emplace(*holder, platform::TransactionKind::Write);
     platform::NotificationClient().clear(notifications().at(0).handle);
     std::filesystem::create_directories(m_home.file("first"));
-    auto first = std::async(std::launch::async,
-                            [&] { return runPass("2009-03-02 10:31:00", {}, m_home.file("first")); });
+    auto first = std::async(std::launch::async, [&] {
+        return runPass("2009-03-02 10:31:00", {}, m_home.file("first"));
+    });
     ASSERT_TRUE(testsupport::eventually(
         [&] {
             const auto entries = notifications();
@@ -321,8 +321,7 @@ TEST_F(PassTest, ADamagedStoreIsMadeAnewAndThePassGoesOn) {
 
         const auto run = runPassProgram("2009-03-02 08:00:30");
         EXPECT_EQ(run.exitCode, 0);
-        EXPECT_NE(run.err.find(m_home.file(c.store) + " is damaged"), std::string::npos)
-            << run.err;
+        EXPECT_NE(run.err.find(m_home.file(c.store) + " is damaged"), std::string::npos) << run.err;
         EXPECT_EQ(recorded(c.taskRuns ? 1 : 0).size(), c.taskRuns ? 1u : 0u);
         EXPECT_TRUE(sameMinute({2009, 3, 3, 8, 0, 0, 0}, *scheduledTime()));
         const auto entries = notifications();
@@ -335,8 +334,7 @@ TEST_F(PassTest, ADamagedStoreIsMadeAnewAndThePassGoesOn) {
         ASSERT_EQ(messages.size(), 2u);
         EXPECT_EQ(messages[0].rfind("Can't load task 'Broken.task', ", 0), 0u) << messages[0];
         EXPECT_EQ(messages[1].rfind("Damaged database '" + m_home.file(c.store) +
-                                        "' was set aside as '" + m_home.file(c.store) +
-                                        ".broken-",
+                                        "' was set aside as '" + m_home.file(c.store) + ".broken-",
                                     0),
                   0u)
             << messages[1];
