@@ -51,7 +51,7 @@ void SchedulerLog::append(TimeValue time, std::uint32_t kind, const std::string&
         m_log->append(time, kind, message);
     } catch (...) {
         // The log is the scheduler's only record; when it cannot be written, the entry goes to
-        // standard error, which the service's journal keeps.
+        // standard error rather than nowhere.
         const std::time_t now = std::time(nullptr);
         std::tm local{};
         char stamp[32] = "";
