@@ -91,11 +91,27 @@ void NotificationService::log(const std::string& message) const {
 template <typename Step>
 void NotificationService::guarded(const char* what, Step step) {
     try {
+        renewStoreIfSetAside();
         step();
+    } catch (const platform::SqliteFault& fault) {
+        m_storeDamaged = fault.kind() == platform::SqliteFault::Kind::Corrupt;
+        log(std::string(what) + " failed, trying again shortly: " + faults::faultText(fault));
+        m_retryAt = std::chrono::steady_clock::now() + kRetryDelay;
     } catch (...) {
         log(std::string(what) + " failed, trying again shortly: " +
             faults::currentExceptionText(faults::TextRule::AnyException, "unexpected error"));
         m_retryAt = std::chrono::steady_clock::now() + kRetryDelay;
+    }
+}
+
+// A damaged database is set aside and made anew by whichever program finds it first; the
+// service then works on the new one, and on a new one of its own when its reads find the
+// damage (opening sets the damaged file aside).
+void NotificationService::renewStoreIfSetAside() {
+    if (m_storeDamaged || m_store.isReplaced()) {
+        log("the database was set aside as damaged; opening the new one");
+        m_store = platform::NotificationStore(m_options.databasePath);
+        m_storeDamaged = false;
     }
 }
 

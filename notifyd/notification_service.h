@@ -67,10 +67,14 @@ private:
     // Runs one step of the loop; a failure is logged and the step is tried again later.
     template <typename Step>
     void guarded(const char* what, Step step);
+    void renewStoreIfSetAside();
 
     std::unique_ptr<platform::NotificationSocket> m_socket;
     ServiceOptions m_options;
     platform::NotificationStore m_store;
+    // The store's reads found it damaged: it is opened again (and set aside) before the next
+    // step.
+    bool m_storeDamaged = false;
     platform::SignalChannel m_signals;
     platform::AlarmTimer m_timer;
     platform::FileChangeWatch m_timeZoneWatch;

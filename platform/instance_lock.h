@@ -2,6 +2,7 @@
 // is done, both through files in the runtime folder.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -26,6 +27,14 @@ private:
 
     files::FileDescriptor m_fd;
 };
+
+// Runs work under the lock on name without losing a start of the program: a start that finds
+// the lock held leaves a request to run once more (the file runtimeFolder() + "/" + name +
+// ".again") and returns false without running work; the holder, once it has released the lock,
+// takes the lock again and runs work once more whenever it finds a request. So every start is
+// followed by a run of work that began after it. True when this process ran work. Throws
+// faults::W32Fault when the files cannot be made or locked; exceptions of work pass through.
+bool runWithoutLosingStarts(const std::string& name, const std::function<void()>& work);
 
 // Sends one datagram to the socket runtimeFolder() + "/" + name when some process has bound it,
 // so a listener learns that the program has finished its work. Nothing happens when no one

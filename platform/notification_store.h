@@ -63,6 +63,8 @@ public:
     explicit NotificationStore(std::string path);
 
     const std::string& path() const { return m_db.path(); }
+    // Whether another process set the database aside as damaged (SqliteDatabase::isReplaced).
+    bool isReplaced() const { return m_db.isReplaced(); }
 
     // Time entries by firing instant, then handle; event entries after them, by handle.
     std::vector<NotificationEntry> list() const;

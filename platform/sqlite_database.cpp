@@ -1,10 +1,23 @@
 // sqlite_database.cpp - the SQLite layer: connection set-up, statements, transactions, schema.
 #include "platform/sqlite_database.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cassert>
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <map>
+#include <optional>
 #include <thread>
+
+#include "common/file_descriptor.h"
+#include "platform/file_system.h"
 
 namespace bravik::platform {
 namespace {
@@ -15,7 +28,169 @@ bool succeeded(int status) {
     return status == SQLITE_OK || status == SQLITE_ROW || status == SQLITE_DONE;
 }
 
+std::function<void(const SetAsideDatabase&)>& setAsideListener() {
+    static std::function<void(const SetAsideDatabase&)> listener;
+    return listener;
+}
+
+// Which file a path names, to tell whether another process has set a damaged file aside
+// already.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+std::optional<FileIdentity> identityOf(const std::string& path) {
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0) {
+        return std::nullopt;
+    }
+    return FileIdentity{status.st_dev, status.st_ino};
+}
+
+std::string folderOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A file that exists but that this process cannot change, or whose folder (where the
+// write-ahead log and its index live) it cannot change. A missing file counts as writable:
+// creating it says what is wrong.
+bool isReadOnly(const std::string& path) {
+    if (access(path.c_str(), F_OK) != 0) {
+        return false;
+    }
+    return access(path.c_str(), W_OK) != 0 || access(folderOf(path).c_str(), W_OK) != 0;
+}
+
+// path as the file name of a URI: the characters that a URI gives a meaning are escaped.
+std::string uriOf(const std::string& path) {
+    std::string uri = "file:";
+    for (const char c : path) {
+        if (c == '%' || c == '?' || c == '#') {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02x", static_cast<unsigned char>(c));
+            uri += escaped;
+        } else {
+            uri += c;
+        }
+    }
+    return uri;
+}
+
+// The name a damaged file is set aside under: its own with the local time, and a number when
+// that name is taken.
+std::string asideName(const std::string& path, int attempt) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%S", &local);
+    std::string name = path + ".broken-" + stamp;
+    return attempt == 0 ? name : name + "-" + std::to_string(attempt);
+}
+
+void renameOrThrow(const std::string& from, const std::string& to) {
+    if (rename(from.c_str(), to.c_str()) != 0 && errno != ENOENT) {
+        throw faults::W32Fault::lastError();
+    }
+}
+
+// Renames the damaged file (the one with identity damaged) and its write-ahead log and index
+// out of the way, unless another process did so first. Those that find one file damaged at the
+// same moment take turns on a lock on it, and only the first still finds it at path. The log
+// goes with the file: left behind, it would be replayed into the new database.
+std::optional<std::string> setAside(const std::string& path, const FileIdentity& damaged) {
+    const files::FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.get() < 0) {
+        if (errno == ENOENT) {
+            return std::nullopt;
+        }
+        throw faults::W32Fault::lastError();
+    }
+    while (flock(file.get(), LOCK_EX) != 0) {
+        if (errno != EINTR) {
+            throw faults::W32Fault::lastError();
+        }
+    }
+    if (identityOf(path) != damaged) {
+        return std::nullopt;
+    }
+    for (int attempt = 0;; ++attempt) {
+        const std::string aside = asideName(path, attempt);
+        try {
+            // Never over an earlier set-aside file.
+            renameNoReplace(path, aside);
+        } catch (const faults::W32Fault& fault) {
+            if (fault.systemError() == EEXIST) {
+                continue;
+            }
+            throw;
+        }
+        renameOrThrow(path + "-wal", aside + "-wal");
+        renameOrThrow(path + "-shm", aside + "-shm");
+        return aside;
+    }
+}
+
+void report(const SetAsideDatabase& event) {
+    std::fprintf(stderr, "%s: %s is damaged (%s); it was set aside as %s and a new one made\n",
+                 program_invocation_short_name, event.path.c_str(), event.reason.c_str(),
+                 event.asidePath.c_str());
+    if (const auto& listener = setAsideListener()) {
+        try {
+            listener(event);
+        } catch (...) {
+            // The line above said it; the new database is what matters now.
+        }
+    }
+}
+
+// The tables of a database with their columns as PRAGMA table_info describes them.
+using Layout = std::map<std::string, std::vector<std::string>>;
+
+Layout layoutOf(SqliteDatabase& db) {
+    Layout layout;
+    Statement tables(db,
+                     "SELECT name FROM sqlite_master WHERE type = 'table' "
+                     "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'");
+    while (tables.step()) {
+        layout[tables.text(0)];
+    }
+    Statement columns(db,
+                      "SELECT name, upper(type), \"notnull\", ifnull(dflt_value, ''), pk "
+                      "FROM pragma_table_info(?1) ORDER BY cid");
+    for (auto& [table, described] : layout) {
+        columns.reset();
+        columns.bind(1, table);
+        while (columns.step()) {
+            described.push_back(columns.text(0) + " " + columns.text(1) + " " + columns.text(2) +
+                                " " + columns.text(3) + " " + columns.text(4));
+        }
+    }
+    return layout;
+}
+
+// The tables that the first version migrations of the schema make, built in memory.
+Layout layoutAfter(const Schema& schema, std::int64_t version) {
+    SqliteDatabase scratch(":memory:", Schema{});
+    for (std::int64_t step = 0; step < version; ++step) {
+        schema.migrations[static_cast<std::size_t>(step)](scratch);
+    }
+    return layoutOf(scratch);
+}
+
+[[noreturn]] void throwForeignTable(const std::string& table) {
+    throw SqliteFault(SQLITE_CORRUPT, "the table " + table + " is not laid out as this program's");
+}
+
 }  // namespace
+
+void setSetAsideListener(std::function<void(const SetAsideDatabase&)> listener) {
+    setAsideListener() = std::move(listener);
+}
 
 SqliteFault::SqliteFault(int sqliteCode, std::string description)
     : COMFault(faults::kGenericFailure, "SQLite", std::move(description)),
@@ -49,18 +224,111 @@ void SqliteDatabase::Closer::operator()(sqlite3* db) const noexcept {
 SqliteDatabase::SqliteDatabase(std::string path, const Schema& schema,
                                std::chrono::milliseconds busyTimeout)
     : m_path(std::move(path)) {
+    if (isReadOnly(m_path)) {
+        openForReading(schema);
+    } else {
+        const std::optional<FileIdentity> found = identityOf(m_path);
+        try {
+            openForWriting(schema, busyTimeout);
+        } catch (const SqliteFault& fault) {
+            if (fault.kind() != SqliteFault::Kind::Corrupt || !found) {
+                throw;
+            }
+            m_db.reset();
+            if (auto aside = platform::setAside(m_path, *found)) {
+                report({m_path, std::move(*aside), fault.description()});
+            }
+            openForWriting(schema, busyTimeout);
+        }
+    }
+    if (const auto opened = identityOf(m_path)) {
+        m_device = opened->device;
+        m_inode = opened->inode;
+    }
+}
+
+bool SqliteDatabase::isReplaced() const {
+    const auto current = identityOf(m_path);
+    return !current || current->device != m_device || current->inode != m_inode;
+}
+
+void SqliteDatabase::openConnection(const std::string& name, int flags) {
     sqlite3* db = nullptr;
-    const int status =
-        sqlite3_open_v2(m_path.c_str(), &db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int status = sqlite3_open_v2(name.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     m_db.reset(db);
     if (status != SQLITE_OK) {
         throw SqliteFault(status, db ? sqlite3_errmsg(db) : sqlite3_errstr(status));
     }
     sqlite3_extended_result_codes(db, 1);
-    check(sqlite3_busy_timeout(db, static_cast<int>(busyTimeout.count())));
+}
+
+void SqliteDatabase::openForWriting(const Schema& schema, std::chrono::milliseconds busyTimeout) {
+    openConnection(m_path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    check(sqlite3_busy_timeout(m_db.get(), static_cast<int>(busyTimeout.count())));
     execute("PRAGMA foreign_keys = ON");
+    checkIntegrity(schema);
     setUp(schema, busyTimeout);
+}
+
+// Without write access there is no room for the write-ahead log's index. A database whose log
+// is empty or gone holds everything in its main file and is read as immutable; one with a log
+// is read through the log, which needs the index to exist already.
+void SqliteDatabase::openForReading(const Schema& schema) {
+    struct stat log {};
+    const bool hasLog = stat((m_path + "-wal").c_str(), &log) == 0 && log.st_size > 0;
+    openConnection(uriOf(m_path) + (hasLog ? "?mode=ro" : "?immutable=1"),
+                   SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+    checkIntegrity(schema);
+    if (userVersion() < static_cast<std::int64_t>(schema.migrations.size())) {
+        throw SqliteFault(SQLITE_READONLY,
+                          "the database needs an update, and it cannot be written");
+    }
+}
+
+// Damage anywhere in the file, found now rather than by whichever later read meets it.
+void SqliteDatabase::checkIntegrity(const Schema& schema) {
+    Statement check(*this, "PRAGMA quick_check");
+    if (check.step() && check.text(0) != "ok") {
+        throw SqliteFault(SQLITE_CORRUPT, check.text(0));
+    }
+    checkLayout(schema);
+}
+
+// Each table that the schema makes by the file's version has exactly the schema's columns (a
+// newer program's at least those), and none that a later migration makes exists yet: a file
+// with our table names and other columns was not made by this program, and reading it would
+// give nonsense.
+void SqliteDatabase::checkLayout(const Schema& schema) {
+    if (schema.migrations.empty()) {
+        return;
+    }
+    const auto target = static_cast<std::int64_t>(schema.migrations.size());
+    const std::int64_t version = userVersion();
+    const Layout expected = layoutAfter(schema, std::min(version, target));
+    const Layout actual = layoutOf(*this);
+    for (const auto& [table, columns] : expected) {
+        const auto found = actual.find(table);
+        if (found == actual.end()) {
+            throwForeignTable(table);
+        }
+        const bool matches =
+            version <= target
+                ? found->second == columns
+                : std::all_of(columns.begin(), columns.end(), [&](const std::string& column) {
+                      return std::find(found->second.begin(), found->second.end(), column) !=
+                             found->second.end();
+                  });
+        if (!matches) {
+            throwForeignTable(table);
+        }
+    }
+    if (version < target) {
+        for (const auto& [table, columns] : layoutAfter(schema, target)) {
+            if (!expected.contains(table) && actual.contains(table)) {
+                throwForeignTable(table);
+            }
+        }
+    }
 }
 
 SqliteDatabase::~SqliteDatabase() = default;

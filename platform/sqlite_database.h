@@ -69,6 +69,19 @@ struct Schema {
     std::vector<Seed> seeds = {};
 };
 
+// A database that was damaged and has been set aside: where it was, the name it has now, and
+// what was wrong with it.
+struct SetAsideDatabase {
+    std::string path;
+    std::string asidePath;
+    std::string reason;
+};
+
+// Told of every database that this process sets aside, after the line on standard error (the
+// scheduler also writes them to its log); what it throws is dropped. Replaces the previous
+// listener; an empty function removes it.
+void setSetAsideListener(std::function<void(const SetAsideDatabase&)> listener);
+
 // One connection to a database file, for one thread (every Bravik program is single-threaded).
 //
 // Opening creates the file when it is missing, switches it to WAL (readers go on while one
@@ -78,7 +91,19 @@ struct Schema {
 // new database at the same moment apply each step exactly once. An up-to-date database is
 // recognised by reads alone. The folder must exist.
 //
-// Every failure of SQLite is a SqliteFault.
+// A database that cannot be trusted never stops a program: when SQLite finds the file damaged
+// or not a database, or the tables that the schema makes have other columns (a file made by
+// something else), the file is set aside with its write-ahead log (renamed to
+// path + ".broken-YYYYMMDDTHHMMSS", never deleted), said on standard error and to the
+// set-aside listener, and a new database is made in its place.
+//
+// When the file or its folder cannot be written, the database is opened for reading only, so
+// that reading works from a read-only folder; a change then fails with a SqliteFault of kind
+// ReadOnly, and a damaged file or one that needs a migration cannot be mended and fails to open
+// (kinds Corrupt and ReadOnly).
+//
+// Every failure of SQLite is a SqliteFault; a file whose tables are not the schema's is one of
+// kind Corrupt.
 class SqliteDatabase {
 public:
     static constexpr std::chrono::milliseconds kDefaultBusyTimeout{5000};
@@ -90,6 +115,9 @@ public:
     SqliteDatabase& operator=(SqliteDatabase&&) noexcept;
 
     const std::string& path() const { return m_path; }
+    // Whether the file at path() is no longer the one this connection opened: another process
+    // found it damaged and set it aside. A connection that lives long then opens the new one.
+    bool isReplaced() const;
 
     // Runs one or more SQL statements without results.
     void execute(std::string_view sql);
@@ -110,12 +138,20 @@ private:
         void operator()(sqlite3* db) const noexcept;
     };
 
+    void openConnection(const std::string& name, int flags);
+    void openForWriting(const Schema& schema, std::chrono::milliseconds busyTimeout);
+    void openForReading(const Schema& schema);
+    void checkIntegrity(const Schema& schema);
+    void checkLayout(const Schema& schema);
     void setUp(const Schema& schema, std::chrono::milliseconds busyTimeout);
     bool isUpToDate(const Schema& schema);
     void enableWal(std::chrono::milliseconds busyTimeout);
 
     std::string m_path;
     std::unique_ptr<sqlite3, Closer> m_db;
+    // The file this connection opened (device and inode), to tell when it was set aside.
+    std::uint64_t m_device = 0;
+    std::uint64_t m_inode = 0;
 };
 
 // One prepared statement, finalised when it goes out of scope. Parameters are numbered from 1,

@@ -2,6 +2,7 @@
 #include <time.h>
 
 #include <cstdint>
+#include <optional>
 
 #include "common/faults.h"
 #include "common/locale.h"
@@ -10,6 +11,7 @@
 #include "platform/instance_lock.h"
 #include "platform/notification_client.h"
 #include "platform/settings_store.h"
+#include "platform/sqlite_database.h"
 #include "platform/user_folders.h"
 #include "resources/bravikm_ids.h"
 #include "resources/bravikm_resources.h"
@@ -39,29 +41,67 @@ void logPassFailure(SchedulerLog& log) {
                                                resources::loadString(kUnexpectedError))});
 }
 
-int run() {
-    // The start time is read before anything else, so the due test of every task measures from
-    // the moment the pass was started.
-    const PassStart start{localTimeNow(), tickCount()};
-    // The program's own strings are compiled in, so even a failure to take the lock is logged
-    // with its message.
-    resources::ScopedResourceModule resources(resources::bravikmResources(), platform::modulePath(),
-                                              resources::SatelliteTag::AbbreviatedLanguageName);
-    SchedulerLog log(platform::ErrorLog::defaultPath(), kSystemClock);
+// A damaged database that a pass sets aside goes to the log as well as to standard error, for
+// as long as the log lives.
+class DatabaseSetAsideLog {
+public:
+    explicit DatabaseSetAsideLog(SchedulerLog& log) {
+        platform::setSetAsideListener([&log](const platform::SetAsideDatabase& event) {
+            log.logError(0, resources::loadString(kStoreSetAside),
+                         {event.path, event.asidePath, event.reason});
+        });
+    }
+    ~DatabaseSetAsideLog() { platform::setSetAsideListener({}); }
+    DatabaseSetAsideLog(const DatabaseSetAsideLog&) = delete;
+    DatabaseSetAsideLog& operator=(const DatabaseSetAsideLog&) = delete;
+};
+
+// One pass: the steps from the language to the completion signal.
+void runOnePass(const PassStart& start, resources::ScopedResourceModule& resources,
+                SchedulerLog& log) {
     try {
-        const auto lock = platform::InstanceLock::tryAcquire("bravikm.lock");
-        if (!lock) {
-            return kExitAlreadyRunning;
-        }
         resources.module().loadSatellite(locale::userDefaultLanguage());
         platform::SettingsStore settings = platform::SettingsStore::openDefault();
         taskdoc::TaskStore tasks(settings);
-        platform::NotificationClient notifications;
+        std::optional<platform::NotificationClient> client;
+        const auto notifications = [&client]() -> platform::NotificationClient& {
+            if (!client) {
+                client.emplace();
+            }
+            return *client;
+        };
         PassContext context{
             settings, tasks, notifications, log, kSystemClock, platform::modulePath(), runTask};
         if (runPass(context, start)) {
             platform::signalCompletion("bravikm.done");
         }
+    } catch (...) {
+        logPassFailure(log);
+    }
+}
+
+int run() {
+    // The start time is read before anything else, so the due test of every task measures from
+    // the moment the pass was started.
+    PassStart start{localTimeNow(), tickCount()};
+    // The program's own strings are compiled in, so even a failure to take the lock is logged
+    // with its message.
+    resources::ScopedResourceModule resources(resources::bravikmResources(), platform::modulePath(),
+                                              resources::SatelliteTag::AbbreviatedLanguageName);
+    SchedulerLog log(platform::ErrorLog::defaultPath(), kSystemClock);
+    const DatabaseSetAsideLog setAsideLog(log);
+    try {
+        // A start that meets a running pass (a wake-up that fired while the pass was ending, or
+        // the console after a change) has that pass run once more, from a new start time.
+        bool again = false;
+        const bool ran = platform::runWithoutLosingStarts("bravikm.lock", [&] {
+            if (again) {
+                start = {localTimeNow(), tickCount()};
+            }
+            again = true;
+            runOnePass(start, resources, log);
+        });
+        return ran ? 0 : kExitAlreadyRunning;
     } catch (...) {
         logPassFailure(log);
     }

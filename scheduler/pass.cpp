@@ -115,7 +115,7 @@ private:
 
     void removeOwnNotifications() {
         try {
-            platform::removePreviousNotifications(m_context.notifications, m_context.modulePath);
+            platform::removePreviousNotifications(m_context.notifications(), m_context.modulePath);
         } catch (...) {
             log(kCannotRemoveNotification, {failureText()});
         }
@@ -136,14 +136,15 @@ private:
             }
             return;
         }
-        m_context.notifications.addTime(toLocalDateTime(next), m_context.modulePath, "");
+        platform::NotificationClient& notifications = m_context.notifications();
+        notifications.addTime(toLocalDateTime(next), m_context.modulePath, "");
         std::vector<std::uint8_t> bytes(8);
         for (std::size_t i = 0; i < 8; ++i) {
             bytes[i] = static_cast<std::uint8_t>(next >> (8 * i));
         }
         m_context.settings.write(Hive::LocalMachine, settings::kBravikKey, settings::kScheduledTime,
                                  settings::Value::binary(bytes));
-        m_context.notifications.addEvent(platform::kClockChangedEvent, m_context.modulePath, "");
+        notifications.addEvent(platform::kClockChangedEvent, m_context.modulePath, "");
     }
 
     void log(unsigned message, const std::vector<resources::MessageInsert>& inserts) {

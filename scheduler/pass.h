@@ -25,7 +25,9 @@ namespace bravik::scheduler {
 struct PassContext {
     platform::SettingsStore& settings;
     taskdoc::TaskStore& tasks;
-    platform::NotificationClient& notifications;
+    // The notification service's entries, opened when the pass first needs them: after the due
+    // tasks have started, so a broken notification store never keeps a task from running.
+    std::function<platform::NotificationClient&()> notifications;
     SchedulerLog& log;
     SchedulerLog::Clock clock;
     // The pass's own program, which the wake-ups start again.

@@ -20,8 +20,10 @@ namespace bravik::scheduler {
 
 // Writes entries to the log database, opened at the first entry. Entry times are the local time
 // of the first entry plus the milliseconds elapsed since, so the entries of one pass keep their
-// order and spacing even when the clock is changed meanwhile. Nothing here ever throws: a log
-// that cannot be written loses the entry, and the next entry tries to open it again.
+// order and spacing even when the clock is changed meanwhile. Nothing here ever throws: an entry
+// that the log cannot take goes to standard error instead, and the next entry tries to open the
+// log again. An entry made while the log is being opened or written (the log database itself
+// found damaged and set aside) is written right after the one in progress.
 class SchedulerLog {
 public:
     // The clock: local time now and a millisecond tick count.
@@ -42,11 +44,20 @@ public:
                   const std::vector<resources::MessageInsert>& inserts) noexcept;
 
 private:
+    void append(TimeValue time, std::uint32_t kind, const std::string& message) noexcept;
+
     std::string m_path;
     Clock m_clock;
     std::unique_ptr<platform::ErrorLog> m_log;
     TimeValue m_baseTime = 0;
     std::uint64_t m_baseTick = 0;
+    bool m_writing = false;
+    struct Pending {
+        TimeValue time;
+        std::uint32_t kind;
+        std::string message;
+    };
+    std::vector<Pending> m_pending;
 };
 
 }  // namespace bravik::scheduler

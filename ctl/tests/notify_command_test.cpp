@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -191,11 +192,12 @@ TEST_F(NotifyCommandTest, HelpGoesToStandardOutput) {
 }
 
 TEST_F(NotifyCommandTest, StoreFailureExitsWithOne) {
-    m_home.write(".local/share/bravik/notifications.db", std::string(4096, 'x'));
+    // A folder where the database should be (a damaged one would be set aside and made anew).
+    std::filesystem::create_directories(m_home.file(".local/share/bravik/notifications.db"));
     const Outcome run = bravikctl({"notify", "list"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_NE(run.err.find("SQLite : file is not a database"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("SQLite : unable to open database file"), std::string::npos) << run.err;
 }
 
 }  // namespace bravik

@@ -1,6 +1,7 @@
 // reg_command_test.cpp - "bravikctl reg" run as a program, on a fresh settings store.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -213,11 +214,12 @@ TEST_F(RegCommandTest, HelpGoesToStandardOutput) {
 }
 
 TEST_F(RegCommandTest, StoreFailureExitsWithOne) {
-    m_home.write(".config/bravik/registry.db", std::string(4096, 'x'));
+    // A folder where the database should be (a damaged one would be set aside and made anew).
+    std::filesystem::create_directories(m_home.file(".config/bravik/registry.db"));
     const testsupport::ProgramRun run = bravikctl({"reg", "get", kKey, "langid"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_NE(run.err.find("SQLite : file is not a database"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("SQLite : unable to open database file"), std::string::npos) << run.err;
 }
 
 }  // namespace bravik

@@ -248,6 +248,24 @@ TEST_F(NotifydTest, CatchesUpWhatCameDueWhileItWasDown) {
     EXPECT_EQ(handles, (std::vector<std::int64_t>{future, event}));
 }
 
+TEST_F(NotifydTest, GoesOnWithANewDatabaseWhenItsOwnIsDamaged) {
+    const std::string garbage(8192, '\x5a');
+    // Damaged before the service starts: the service sets it aside and makes a new one.
+    m_home.write(".local/share/bravik/notifications.db", garbage);
+    startService();
+    EXPECT_NE(serviceLog().find("notifications.db is damaged"), std::string::npos) << serviceLog();
+    NotificationClient().addTime(localIn(1s), RECORDER_PATH, "first");
+    ASSERT_TRUE(recordedCount(1)) << serviceLog();
+
+    // Damaged while it runs: the client that finds it sets it aside, and the service follows
+    // it to the new database.
+    std::filesystem::remove(m_home.file(".local/share/bravik/notifications.db-wal"));
+    m_home.write(".local/share/bravik/notifications.db", garbage);
+    NotificationClient().addTime(localIn(1s), RECORDER_PATH, "second");
+    ASSERT_TRUE(recordedCount(2)) << serviceLog();
+    EXPECT_EQ(recorded(), (std::vector<std::string>{"first", "second"}));
+}
+
 TEST_F(NotifydTest, ClockChangeControlStartsTheClockChangeEntriesEachTime) {
     startService();
     NotificationClient client;

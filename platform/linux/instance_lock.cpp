@@ -45,6 +45,41 @@ InstanceLock InstanceLock::acquire(const std::string& name) {
     return InstanceLock(std::move(fd));
 }
 
+bool runWithoutLosingStarts(const std::string& name, const std::function<void()>& work) {
+    const std::string request = runtimeFolder() + "/" + name + ".again";
+    std::optional<InstanceLock> lock = InstanceLock::tryAcquire(name);
+    if (!lock) {
+        // The request is made before the second try: a holder that still has the lock then
+        // finds it after releasing, and one that released it already lets this start run.
+        const files::FileDescriptor file(
+            open(request.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+        if (file.get() < 0) {
+            throw faults::W32Fault::lastError();
+        }
+        lock = InstanceLock::tryAcquire(name);
+        if (!lock) {
+            return false;
+        }
+    }
+    for (;;) {
+        // A run covers every start made before it begins, so the requests so far are done.
+        if (unlink(request.c_str()) != 0 && errno != ENOENT) {
+            throw faults::W32Fault::lastError();
+        }
+        work();
+        lock.reset();
+        // A start that failed to take the lock left its request before this process released
+        // it; when another process has the lock by now, that one runs for the request.
+        if (access(request.c_str(), F_OK) != 0) {
+            return true;
+        }
+        lock = InstanceLock::tryAcquire(name);
+        if (!lock) {
+            return true;
+        }
+    }
+}
+
 void signalCompletion(const std::string& name) {
     std::string path;
     try {

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -240,14 +241,15 @@ TEST_F(SettingsStoreTest, FailuresCarrySystemErrorCodes) {
 }
 
 TEST_F(SettingsStoreTest, SqliteFailureIsAComponentFault) {
-    m_home.write("not-a-database", std::string(4096, 'x'));
+    // A folder where the file should be.
+    std::filesystem::create_directories(m_home.file("a-folder"));
     try {
-        SettingsStore store(m_home.file("not-a-database"));
-        FAIL() << "opened a file that is not a database";
+        SettingsStore store(m_home.file("a-folder"));
+        FAIL() << "opened a folder";
     } catch (const faults::COMFault& fault) {
         EXPECT_EQ(fault.code(), faults::kGenericFailure);
         EXPECT_EQ(fault.source(), "SQLite");
-        EXPECT_EQ(faults::faultText(fault), "SQLite : file is not a database");
+        EXPECT_EQ(faults::faultText(fault), "SQLite : unable to open database file");
     }
 }
 

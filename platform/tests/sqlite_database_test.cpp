@@ -173,7 +173,12 @@ TEST_F(SqliteDatabaseTest, FaultsKeepSqlitesCode) {
         int code;
         SqliteFault::Kind kind;
     } kCases[] = {
-        {"not a database", [&] { SqliteDatabase(m_home.file("garbage.db"), schema); },
+        {"not a database",
+         [&] {
+             // Opening sets a damaged database aside; one attached later fails where it is read.
+             db.execute("ATTACH '" + m_home.file("garbage.db") + "' AS garbage");
+             db.execute("SELECT * FROM garbage.sqlite_master");
+         },
          SQLITE_NOTADB, SqliteFault::Kind::Corrupt},
         {"another connection writes",
          [&] {

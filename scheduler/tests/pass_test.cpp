@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
 #include <sstream>
 #include <string>
@@ -18,7 +20,9 @@
 #include "platform/error_log.h"
 #include "platform/notification_client.h"
 #include "platform/settings_store.h"
+#include "platform/sqlite_database.h"
 #include "scheduler/time_value.h"
+#include "testsupport/eventually.h"
 #include "testsupport/program_run.h"
 #include "testsupport/temp_home.h"
 
@@ -46,13 +50,21 @@ protected:
 
     // Runs one pass with the local clock starting at fakeTime ("2009-03-02 10:30:00"); the exit
     // code.
-    int runPass(const std::string& fakeTime, std::vector<std::string> environment = {}) {
+    int runPass(const std::string& fakeTime, std::vector<std::string> environment = {},
+                const std::string& outputFolder = {}) {
+        return runPassProgram(fakeTime, std::move(environment), outputFolder).exitCode;
+    }
+
+    testsupport::ProgramRun runPassProgram(const std::string& fakeTime,
+                                           std::vector<std::string> environment = {},
+                                           const std::string& outputFolder = {}) {
         environment.push_back("LD_PRELOAD=" + std::string(kFakeTime));
         environment.push_back("FAKETIME=@" + fakeTime);
         environment.push_back("BRAVIK_RECORD_FILE=" + recordFile());
         // The sanitizer runtime wants to come first; libfaketime only wraps clock calls.
         environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0");
-        return testsupport::runProgram(kScheduler, {}, m_home.path(), environment).exitCode;
+        return testsupport::runProgram(
+            kScheduler, {}, outputFolder.empty() ? m_home.path() : outputFolder, environment);
     }
 
     // The lines the recorder wrote, waiting briefly for the expected number: started tasks run
@@ -233,6 +245,119 @@ TEST_F(PassTest, APassWhileAnotherRunsExitsWith183) {
     close(fd);
     EXPECT_FALSE(scheduledTime());
     EXPECT_TRUE(logMessages().empty());
+}
+
+TEST_F(PassTest, AStartThatMeetsARunningPassHasItRunOnceMore) {
+    writeTask("Morning.task", R"(<schedule minutes="0" hours="8"/>)", "morning");
+    ASSERT_EQ(runPass("2009-03-02 10:30:00"), 0);
+    // A write transaction on the settings store holds the next pass inside its lock: it
+    // registers its time entry and then waits to write "Scheduled time".
+    std::optional<platform::SqliteDatabase> holder;
+    holder.emplace(platform::SettingsStore::defaultPath(), platform::Schema{});
+    std::optional<platform::Transaction> writing;
+    writing.emplace(*holder, platform::TransactionKind::Write);
+    platform::NotificationClient().clear(notifications().at(0).handle);
+    std::filesystem::create_directories(m_home.file("first"));
+    auto first = std::async(std::launch::async, [&] {
+        return runPass("2009-03-02 10:31:00", {}, m_home.file("first"));
+    });
+    ASSERT_TRUE(testsupport::eventually(
+        [&] {
+            const auto entries = notifications();
+            return std::any_of(entries.begin(), entries.end(), [](const auto& entry) {
+                return entry.trigger == platform::TriggerType::Time;
+            });
+        },
+        10s));
+
+    // Meanwhile a task comes due earlier, and the wake-up that its change makes meets the
+    // running pass.
+    writeTask("Soon.task", R"(<schedule minutes="0" hours="11"/>)", "soon");
+    EXPECT_EQ(runPass("2009-03-02 10:31:10"), 183);
+    writing.reset();
+    holder.reset();
+    EXPECT_EQ(first.get(), 0);
+
+    // The running pass ran once more, saw the new task, and registered its wake-up instead.
+    EXPECT_TRUE(sameMinute({2009, 3, 2, 11, 0, 0, 0}, *scheduledTime()));
+    const auto entries = notifications();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].start, (platform::LocalDateTime{2009, 3, 2, 11, 0, 0}));
+    EXPECT_EQ(entries[1].trigger, platform::TriggerType::Event);
+    EXPECT_FALSE(std::filesystem::exists(m_home.file("run/bravik/bravikm.lock.again")));
+
+    // With nothing requested, the next pass runs once.
+    EXPECT_EQ(runPass("2009-03-02 10:32:00"), 0);
+    EXPECT_EQ(notifications().size(), 2u);
+}
+
+TEST_F(PassTest, ABrokenNotificationStoreStillStartsTheDueTasks) {
+    writeTask("Morning.task", R"(<schedule minutes="0" hours="8"/>)", "morning");
+    storeScheduledTime(CalendarTime{2009, 3, 2, 8, 0, 0, 0});
+    // A file where the folder of the notification store should be.
+    m_home.write(".local/share/bravik", "");
+    EXPECT_EQ(runPass("2009-03-02 08:00:30"), 0);
+
+    EXPECT_EQ(recorded(1), std::vector<std::string>{"morning"});
+    const auto messages = logMessages();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].rfind("Can't remove previous user notification ", 0), 0u) << messages[0];
+    EXPECT_EQ(messages[1].rfind("Application execution failed ", 0), 0u) << messages[1];
+}
+
+TEST_F(PassTest, ADamagedStoreIsMadeAnewAndThePassGoesOn) {
+    const struct {
+        const char* store;
+        // Whether the due task still runs: a new settings store has lost the last wake-up,
+        // so the pass counts from its own start.
+        bool taskRuns;
+    } kCases[] = {
+        {".local/share/bravik/notifications.db", true},
+        {".local/state/bravik/log.db", true},
+        {".config/bravik/registry.db", false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.store);
+        std::filesystem::remove_all(m_home.file(".local"));
+        std::filesystem::remove_all(m_home.file(".config"));
+        std::filesystem::remove(recordFile());
+        writeTask("Morning.task", R"(<schedule minutes="0" hours="8"/>)", "morning");
+        // A task that does not load, so that the pass has something to log.
+        m_home.write(".local/share/Bravik Tasks/Broken.task", "<task appname=");
+        storeScheduledTime(CalendarTime{2009, 3, 2, 8, 0, 0, 0});
+        platform::NotificationClient().addEvent(1, "/usr/bin/other", "");
+        platform::ErrorLog::open(platform::ErrorLog::defaultPath());
+        m_home.write(c.store, std::string(8192, '\x5a'));
+
+        const auto run = runPassProgram("2009-03-02 08:00:30");
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_NE(run.err.find(m_home.file(c.store) + " is damaged"), std::string::npos) << run.err;
+        EXPECT_EQ(recorded(c.taskRuns ? 1 : 0).size(), c.taskRuns ? 1u : 0u);
+        EXPECT_TRUE(sameMinute({2009, 3, 3, 8, 0, 0, 0}, *scheduledTime()));
+        const auto entries = notifications();
+        EXPECT_EQ(std::count_if(entries.begin(), entries.end(),
+                                [](const auto& entry) { return entry.program == kScheduler; }),
+                  2);
+        // The order of the two depends on when the pass opens the store.
+        auto messages = logMessages();
+        std::sort(messages.begin(), messages.end());
+        ASSERT_EQ(messages.size(), 2u);
+        EXPECT_EQ(messages[0].rfind("Can't load task 'Broken.task', ", 0), 0u) << messages[0];
+        EXPECT_EQ(messages[1].rfind("Damaged database '" + m_home.file(c.store) +
+                                        "' was set aside as '" + m_home.file(c.store) + ".broken-",
+                                    0),
+                  0u)
+            << messages[1];
+    }
+}
+
+TEST_F(PassTest, ALogThatCannotBeWrittenGoesToStandardError) {
+    m_home.write(".local/share/Bravik Tasks/Broken.task", "<task appname=");
+    // A folder where the log database should be.
+    std::filesystem::create_directories(m_home.file(".local/state/bravik/log.db"));
+    const auto run = runPassProgram("2009-03-02 10:30:00");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_NE(run.err.find("Can't load task 'Broken.task', "), std::string::npos) << run.err;
 }
 
 TEST_F(PassTest, AnUnreadableTasksFolderKeepsTheWakeUp) {
