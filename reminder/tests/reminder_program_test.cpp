@@ -12,9 +12,11 @@
 #include <QTest>
 #include <chrono>
 #include <ctime>
+#include <filesystem>
 #include <set>
 #include <thread>
 
+#include "common/file_descriptor.h"
 #include "console/core/companion_launch.h"
 #include "device/sim/device_journal.h"
 #include "device/sim/simulated_device.h"
@@ -47,7 +49,7 @@ bool eventually(Condition condition, std::chrono::milliseconds patience = 15s) {
 }
 
 pid_t spawn(const std::string& program, const std::vector<std::string>& arguments,
-            const std::string& log) {
+            const std::string& log, const std::string& out = "/dev/null") {
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const auto& argument : arguments) {
         argv.push_back(const_cast<char*>(argument.c_str()));
@@ -56,7 +58,8 @@ pid_t spawn(const std::string& program, const std::vector<std::string>& argument
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT,
+                                     0600);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log.c_str(),
                                      O_WRONLY | O_CREAT | O_APPEND, 0600);
     pid_t pid = 0;
@@ -153,6 +156,35 @@ protected:
 };
 
 }  // namespace
+
+TEST_F(ReminderProgramTest, HelpAndVersionPrintAndRingNothing) {
+    const struct {
+        const char* option;
+        const char* start;
+    } kCases[] = {
+        {"--help", "Usage: reminder"},
+        {"-h", "Usage: reminder"},
+        {"--version", "reminder (Bravik) "},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.option);
+        const std::string out = m_home.file("out.txt");
+        const pid_t reminder =
+            spawn(REMINDER_PATH, {c.option, m_home.file("Alarm A.task")}, m_home.file("log"), out);
+        int status = -1;
+        const bool ended =
+            eventually([&] { return waitpid(reminder, &status, WNOHANG) == reminder; });
+        if (!ended) {
+            kill(reminder, SIGKILL);
+            waitpid(reminder, nullptr, 0);
+        }
+        ASSERT_TRUE(ended) << "the alarm window opened";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_TRUE(files::readFile(out).starts_with(c.start)) << files::readFile(out);
+        EXPECT_TRUE(journal().empty()) << "the alarm rang";
+        std::filesystem::remove(out);
+    }
+}
 
 TEST_F(ReminderProgramTest, ATaskThatCannotBeLoadedRingsTheClockSound) {
     const pid_t reminder = startReminder({"-t", "7:00 AM", m_home.file("Gone.task")});
