@@ -1,6 +1,7 @@
 // main.cpp - reminder, the alarm program: shows an alarm's message, rings and vibrates, and
 // snoozes or dismisses it.
 #include <QApplication>
+#include <csignal>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -9,6 +10,7 @@
 #include "common/faults.h"
 #include "common/resource_module.h"
 #include "platform/settings_store.h"
+#include "platform/signal_channel.h"
 #include "platform/user_folders.h"
 #include "reminder/reminder_options.h"
 #include "reminder/reminder_run.h"
@@ -54,6 +56,14 @@ int main(int argc, char** argv) {
         case reminder::InfoRequest::None:
             break;
     }
+    // Logout, shutdown, Ctrl+C and a closed terminal end the alarm as Dismiss does. The signals
+    // are blocked before Qt starts any thread, so that every thread keeps them blocked and they
+    // reach the event loop alone; without the channel they end the process at once.
+    std::optional<platform::SignalChannel> endingSignals;
+    try {
+        endingSignals.emplace(std::initializer_list<int>{SIGTERM, SIGINT, SIGHUP});
+    } catch (const faults::IFaultBase&) {
+    }
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
     QApplication application(qtArgc, qtArgv);
@@ -74,7 +84,8 @@ int main(int argc, char** argv) {
         module->loadSatellite(resources::selectStartupLanguage(*settings));
         ui::HomeTheme theme(*settings);
         theme.loadTheme();
-        reminder::runReminder(arguments, *settings, theme);
+        reminder::runReminder(arguments, *settings, theme,
+                              endingSignals ? &*endingSignals : nullptr);
     } catch (...) {
         try {
             ui::showError(

@@ -4,6 +4,7 @@
 #include <QAudioOutput>
 #include <QMediaPlayer>
 #include <QUrl>
+#include <string>
 
 namespace bravik::device {
 namespace {
@@ -13,6 +14,11 @@ public:
     explicit QtMediaPlayer(const std::string& path) {
         m_output.setVolume(1.0f);
         m_player.setAudioOutput(&m_output);
+        // The error arrives from the event loop, after the source was set or while it plays.
+        QObject::connect(&m_player, &QMediaPlayer::errorOccurred,
+                         [this](QMediaPlayer::Error, const QString& text) {
+                             m_error = text.isEmpty() ? "playback failed" : text.toStdString();
+                         });
         m_player.setSource(QUrl::fromLocalFile(QString::fromStdString(path)));
         m_player.play();
     }
@@ -29,7 +35,10 @@ public:
         return std::chrono::milliseconds(m_player.position());
     }
 
+    std::string error() const override { return m_error; }
+
 private:
+    std::string m_error;
     QAudioOutput m_output;
     QMediaPlayer m_player;
 };

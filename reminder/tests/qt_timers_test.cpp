@@ -23,11 +23,13 @@ TEST(QtTimersTest, APeriodOfNMillisecondsLastsAtLeastNMilliseconds) {
     for (const auto& [id, period] : periods) {
         timers.start(id, period);
     }
-    ASSERT_TRUE(testsupport::eventually([&] {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        return expiries[TimerId::RingDelay].size() >= 4 &&
-               expiries[TimerId::VolumeRamp].size() >= 6;
-    }, std::chrono::seconds(10)));
+    ASSERT_TRUE(testsupport::eventually(
+        [&] {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            return expiries[TimerId::RingDelay].size() >= 4 &&
+                   expiries[TimerId::VolumeRamp].size() >= 6;
+        },
+        std::chrono::seconds(10)));
     for (const auto& [id, period] : periods) {
         SCOPED_TRACE(period.count());
         // A repeating timer counts from its start: the k-th expiry comes k periods after it.
