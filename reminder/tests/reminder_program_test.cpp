@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -295,6 +296,8 @@ TEST_F(ReminderProgramTest, TheRealDeviceSoundsTheAlarmAndTheAlarmTone) {
         {"the alarm's sound", {"-t", "7:00", m_home.file("La.task")}, 440},
         // No document and no clock sound: the shipped tone, four beeps at 988 Hz.
         {"the alarm tone", {}, 988},
+        // Opening a FIFO would wait for a writer for ever: the tone rings instead.
+        {"a FIFO as the alarm's sound", {"-t", "7:00", m_home.file("Fifo.task")}, 988},
     };
     m_settings.write(settings::Hive::CurrentUser, kClockSoundKey, kClockSoundValue,
                      settings::Value::string("*none*"));
