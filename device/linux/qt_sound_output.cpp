@@ -1,7 +1,9 @@
 // qt_sound_output.cpp - QMediaPlayer and QAudioOutput.
 #include "device/linux/qt_sound_output.h"
 
+#include <QAudioDevice>
 #include <QAudioOutput>
+#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QUrl>
 #include <string>
@@ -9,9 +11,16 @@
 namespace bravik::device {
 namespace {
 
+constexpr const char* kNoAudioOutput = "No audio output device";
+
 class QtMediaPlayer final : public MediaPlayer {
 public:
     explicit QtMediaPlayer(const std::string& path) {
+        // Without an output device Qt's player plays into nothing and reports no error (its
+        // sink only warns that it cannot connect).
+        if (QMediaDevices::audioOutputs().isEmpty()) {
+            m_error = kNoAudioOutput;
+        }
         m_output.setVolume(1.0f);
         m_player.setAudioOutput(&m_output);
         // The error arrives from the event loop, after the source was set or while it plays.
