@@ -47,10 +47,10 @@ RefusedFile::RefusedFile(int systemError, std::string text)
     m_narrowText = std::move(text);
 }
 
-std::string readFile(const std::string& path, std::size_t limit) {
+FileDescriptor openRegularFile(const std::string& path, std::uintmax_t* size) {
     // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer, and a device
     // could wait for ever. It makes no difference to reading a regular file.
-    const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0) {
         throw faults::W32Fault::lastError();
     }
@@ -64,15 +64,24 @@ std::string readFile(const std::string& path, std::size_t limit) {
     if (!S_ISREG(status.st_mode)) {
         throw RefusedFile(EINVAL, "\"" + path + "\" is not a regular file.");
     }
+    if (size) {
+        *size = static_cast<std::uintmax_t>(status.st_size);
+    }
+    return fd;
+}
+
+std::string readFile(const std::string& path, std::size_t limit) {
+    std::uintmax_t size = 0;
+    const FileDescriptor fd = openRegularFile(path, &size);
     const auto tooBig = [&path, limit] {
         return RefusedFile(EFBIG,
                            "\"" + path + "\" is larger than " + std::to_string(limit) + " bytes.");
     };
-    if (static_cast<std::uintmax_t>(status.st_size) > limit) {
+    if (size > limit) {
         throw tooBig();
     }
     std::string content;
-    content.reserve(static_cast<std::size_t>(status.st_size));
+    content.reserve(static_cast<std::size_t>(size));
     char buffer[65536];
     for (;;) {
         const ssize_t count = ::read(fd.get(), buffer, sizeof buffer);

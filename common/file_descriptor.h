@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -42,6 +43,12 @@ public:
 
 // Documents, scheme files and resource files are small; a bigger one is a mistake or an attack.
 inline constexpr std::size_t kDefaultReadLimit = 4 * 1024 * 1024;
+
+// Opens a file for reading, following a link, without blocking: a FIFO or a device never makes
+// the caller wait. It must be a regular file; its size goes to *size when size is given. Throws
+// W32Fault with the failing call's error (a missing file is ENOENT), or RefusedFile: EISDIR for
+// a folder, EINVAL for any other file that is not a regular one (a FIFO, a device, a socket).
+FileDescriptor openRegularFile(const std::string& path, std::uintmax_t* size = nullptr);
 
 // The whole content of a file, following a link. The file is opened without blocking, so a FIFO
 // or a device never makes the caller wait, and it must be a regular file of at most limit bytes.

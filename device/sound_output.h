@@ -19,6 +19,9 @@ public:
     // The playback position; exactly zero before playback has begun and after it has ended or
     // was stopped.
     virtual std::chrono::milliseconds position() const = 0;
+    // Why the file cannot be played, once the player has found out (no audio output, a file it
+    // cannot decode); empty while nothing is known to be wrong.
+    virtual std::string error() const = 0;
 };
 
 // The device's sound output.
@@ -27,7 +30,8 @@ public:
     virtual ~SoundOutput() = default;
     // A player for the file at path, at its own full volume (the device volume alone sets the
     // loudness), which starts playing at once. It never shows a dialog: a file that cannot be
-    // played is silence. Throws faults::COMFault when no player can be made.
+    // played is silence, and the player's error() says why. Throws faults::COMFault when no
+    // player can be made.
     virtual std::unique_ptr<MediaPlayer> play(const std::string& path) = 0;
 };
 

@@ -29,7 +29,8 @@ status 0, also when a service was running already) or has failed (1).
 
   --foreground  stay attached and write messages to standard error (for service managers and
                 tests)
-  --help        show this text
+  -h, --help    show this text
+  --version     show the version
 
 Environment: BRAVIK_LOCALTIME_PATH names the time-zone file to watch in place of
 /etc/localtime (for tests; the zone itself is still the C library's).
@@ -117,6 +118,9 @@ int run(int argc, char** argv) {
             foreground = true;
         } else if (arg == "--help" || arg == "-h") {
             std::fputs(kUsage.data(), stdout);
+            return 0;
+        } else if (arg == "--version") {
+            std::puts("bravik-notifyd (Bravik) " BRAVIK_VERSION);
             return 0;
         } else {
             std::fprintf(stderr, "bravik-notifyd: unknown option '%s'\n%s", argv[i], kUsage.data());

@@ -3,18 +3,19 @@
 
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "common/faults.h"
 #include "common/file_descriptor.h"
 #include "platform/user_folders.h"
 
 // Both come from the build (platform/CMakeLists.txt): the path from the installed programs'
-// folder to the installed schemes, and the installed schemes folder itself.
-#ifndef BRAVIK_PROGRAM_TO_SCHEMES
-#error "BRAVIK_PROGRAM_TO_SCHEMES must be defined by the build"
+// folder to the installed data, and the installed data folder itself.
+#ifndef BRAVIK_PROGRAM_TO_DATA
+#error "BRAVIK_PROGRAM_TO_DATA must be defined by the build"
 #endif
-#ifndef BRAVIK_INSTALLED_SCHEMES
-#error "BRAVIK_INSTALLED_SCHEMES must be defined by the build"
+#ifndef BRAVIK_INSTALLED_DATA
+#error "BRAVIK_INSTALLED_DATA must be defined by the build"
 #endif
 
 namespace bravik::platform {
@@ -30,15 +31,28 @@ std::string normal(const std::string& path) {
     return std::filesystem::path(path).lexically_normal().string();
 }
 
+// The places of a shipped file or folder, best first.
+std::vector<std::string> shippedCandidates(const std::string& programFolder,
+                                           const std::string& relative) {
+    return {
+        programFolder + "/" + BRAVIK_PROGRAM_TO_DATA + "/" + relative,
+        programFolder + "/../share/bravik/" + relative,
+        std::string(BRAVIK_INSTALLED_DATA) + "/" + relative,
+    };
+}
+
+std::optional<std::string> programFolder() {
+    try {
+        return files::folderOf(modulePath());
+    } catch (const faults::Fault&) {
+        return std::nullopt;
+    }
+}
+
 }  // namespace
 
 std::optional<std::string> findSchemesFolder(const std::string& programFolder) {
-    const std::string candidates[] = {
-        programFolder + "/" + BRAVIK_PROGRAM_TO_SCHEMES,
-        programFolder + "/../share/bravik/schemes",
-        BRAVIK_INSTALLED_SCHEMES,
-    };
-    for (const std::string& candidate : candidates) {
+    for (const std::string& candidate : shippedCandidates(programFolder, "schemes")) {
         if (isFolder(candidate)) {
             return normal(candidate);
         }
@@ -47,11 +61,24 @@ std::optional<std::string> findSchemesFolder(const std::string& programFolder) {
 }
 
 std::optional<std::string> findSchemesFolder() {
-    try {
-        return findSchemesFolder(files::folderOf(modulePath()));
-    } catch (const faults::Fault&) {
-        return std::nullopt;
+    const auto folder = programFolder();
+    return folder ? findSchemesFolder(*folder) : std::nullopt;
+}
+
+std::optional<std::string> findShippedFile(const std::string& programFolder,
+                                           const std::string& relative) {
+    for (const std::string& candidate : shippedCandidates(programFolder, relative)) {
+        std::error_code error;
+        if (std::filesystem::is_regular_file(candidate, error)) {
+            return normal(candidate);
+        }
     }
+    return std::nullopt;
+}
+
+std::optional<std::string> findShippedFile(const std::string& relative) {
+    const auto folder = programFolder();
+    return folder ? findShippedFile(*folder, relative) : std::nullopt;
 }
 
 ShippedScheme shippedScheme(const std::string& folder, const std::string& name) {

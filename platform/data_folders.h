@@ -1,4 +1,5 @@
-// data_folders.h - where the data shipped with Bravik (the home-screen schemes) is found.
+// data_folders.h - where the data shipped with Bravik (the home-screen schemes, the alarm tone)
+// is found.
 #pragma once
 
 #include <optional>
@@ -16,6 +17,16 @@ namespace bravik::platform {
 std::optional<std::string> findSchemesFolder(const std::string& programFolder);
 // The same for the running program. Nothing also when the program's path cannot be read.
 std::optional<std::string> findSchemesFolder();
+
+// A shipped file below share/bravik ("sounds/alarm-tone.wav"), looked for in the same three
+// places as the schemes folder; nothing when none of them is a regular file.
+std::optional<std::string> findShippedFile(const std::string& programFolder,
+                                           const std::string& relative);
+// The same for the running program. Nothing also when the program's path cannot be read.
+std::optional<std::string> findShippedFile(const std::string& relative);
+
+// The alarm tone that the reminder rings when no other sound can be played.
+inline constexpr const char* kAlarmToneFile = "sounds/alarm-tone.wav";
 
 // The files of one shipped scheme: the home scheme, the colour scheme and the background picture.
 struct ShippedScheme {

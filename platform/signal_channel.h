@@ -12,7 +12,7 @@ namespace bravik::platform {
 class SignalChannel {
 public:
     // Throws W32Fault.
-    explicit SignalChannel(std::initializer_list<int> signals);
+    explicit SignalChannel(std::initializer_list<int> numbers);
     ~SignalChannel();
     SignalChannel(const SignalChannel&) = delete;
     SignalChannel& operator=(const SignalChannel&) = delete;

@@ -56,7 +56,7 @@ AlarmWindow::AlarmWindow(const AlarmServices& services, const QString& title,
       m_noSnooze(parameters.noSnooze),
       m_volume(services.device.volume()),
       m_alerting(services.device, services.timers, m_volume, services.settings,
-                 services.soundsFolder, ui::fromQString(title)) {
+                 services.soundsFolder, services.alarmTone, ui::fromQString(title)) {
     setWindowTitle(title);
     const resources::ResourceModule* module = resources::ResourceModule::current();
     const resources::Menu* menu = module ? module->menu(ids::kSoftKeys) : nullptr;
@@ -87,6 +87,10 @@ AlarmWindow::AlarmWindow(const AlarmServices& services, const QString& title,
     }
 
     m_services.timers.setHandler([this](TimerId id) { onTimer(id); });
+    m_alerting.setMessageHandler([this](const std::string& message) {
+        m_message = ui::toQString(message);
+        content()->update();
+    });
 
     std::string message;
     std::optional<taskdoc::Reminder> reminder;

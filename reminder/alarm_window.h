@@ -31,6 +31,8 @@ struct AlarmServices {
     const SnoozeService& snooze;
     // Where a bare clock-sound name is found (platform::systemSoundsFolder()).
     std::string soundsFolder;
+    // The shipped alarm tone (platform::findShippedFile()), empty when there is none.
+    std::string alarmTone;
     // The home-screen theme, read again when the system's look changes.
     ui::HomeTheme& theme;
 };

@@ -1,33 +1,26 @@
 // alerting.cpp - sound, volume, vibration and backlight of an alarm.
 #include "reminder/alerting.h"
 
-#include <filesystem>
-
 #include "common/faults.h"
 #include "reminder/clock_sound.h"
 #include "reminder/messages.h"
 #include "reminder/snooze.h"
+#include "reminder/sound_file.h"
 #include "resources/reminder_ids.h"
 
 namespace bravik::reminder {
 
 namespace ids = resources::ids::reminder;
 
-namespace {
-
-// The system's "file not found", as a plain number: the code the original player reported.
-constexpr faults::FaultCode kFileNotFound = 2;
-
-}  // namespace
-
 Alerting::Alerting(device::Device& device, Timers& timers, VolumeKeeper& volume,
                    const settings::Reader& settings, std::string soundsFolder,
-                   std::string backlightReason)
+                   std::string alarmTone, std::string backlightReason)
     : m_device(device),
       m_timers(timers),
       m_volume(volume),
       m_settings(settings),
       m_soundsFolder(std::move(soundsFolder)),
+      m_alarmTone(std::move(alarmTone)),
       m_backlightReason(std::move(backlightReason)) {}
 
 Alerting::~Alerting() {
@@ -100,12 +93,7 @@ void Alerting::requestBacklight() {
 bool Alerting::handleTimer(TimerId id) {
     switch (id) {
         case TimerId::Loop:
-            // The player goes back to the start at the end of the sound; a gap of up to one
-            // period follows each repetition.
-            if (m_player && m_player->position() == std::chrono::milliseconds(0)) {
-                m_player->play();
-                m_playing = true;
-            }
+            checkPlayer();
             return true;
         case TimerId::RingDelay:
             m_timers.stop(TimerId::RingDelay);
@@ -149,12 +137,8 @@ void Alerting::applyRingSettings() {
     if (isBlank(path)) {
         return;
     }
-    std::error_code error;
-    const auto status = std::filesystem::status(path, error);
-    if (error || !std::filesystem::exists(status) || std::filesystem::is_directory(status)) {
-        throw faults::W32Fault(kFileNotFound);
-    }
-    playFile(path);
+    checkSoundFile(path);
+    playFile(path, Source::AlarmSound);
 }
 
 void Alerting::playClockSound() {
@@ -162,21 +146,74 @@ void Alerting::playClockSound() {
     switch (sound.kind) {
         case ClockSound::Kind::Vibrate:
             startVibrating();
-            break;
+            return;
         case ClockSound::Kind::File:
-            playFile(sound.path);
+            try {
+                checkSoundFile(sound.path);
+                playFile(sound.path, Source::ClockSound);
+                return;
+            } catch (const faults::IFaultBase&) {
+                // A clock sound that cannot be played is no clock sound: the tone rings.
+            }
             break;
         case ClockSound::Kind::None:
             break;
     }
+    playAlarmTone();
 }
 
-void Alerting::playFile(const std::string& path) {
+void Alerting::playAlarmTone() {
+    if (m_alarmTone.empty()) {
+        return;
+    }
+    checkSoundFile(m_alarmTone);
+    playFile(m_alarmTone, Source::AlarmTone);
+}
+
+void Alerting::playFile(const std::string& path, Source source) {
     // A player that cannot be made leaves the one before in place.
     auto player = m_device.sound().play(path);
     m_player = std::move(player);
+    m_playerFile = path;
+    m_playerSource = source;
     m_playing = true;
     m_timers.start(TimerId::Loop, kLoopPeriod);
+}
+
+void Alerting::checkPlayer() {
+    if (!m_player) {
+        return;
+    }
+    const std::string error = m_player->error();
+    if (error.empty()) {
+        // The player goes back to the start at the end of the sound; a gap of up to one
+        // period follows each repetition.
+        if (m_player->position() == std::chrono::milliseconds(0)) {
+            m_player->play();
+            m_playing = true;
+        }
+        return;
+    }
+    // The player cannot play its file (no audio output, a file it cannot decode): say so, and
+    // ring the next sound, which reports its own failure in turn.
+    const Source failed = m_playerSource;
+    const std::string message =
+        formatResource(ids::kCannotPerformTask, {m_playerFile + ": " + error});
+    m_timers.stop(TimerId::Loop);
+    m_player.reset();
+    m_playing = false;
+    if (m_messageHandler) {
+        m_messageHandler(message);
+    }
+    try {
+        if (failed == Source::AlarmSound) {
+            playClockSound();
+        } else if (failed == Source::ClockSound) {
+            playAlarmTone();
+        }
+    } catch (const faults::IFaultBase&) {
+        // No player at all: the message stays in the window.
+    }
 }
 
 void Alerting::startVibrating() {

@@ -2,6 +2,7 @@
 // vibration and the lit display, and how it all stops.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,16 +30,21 @@ inline constexpr unsigned kRampStartPercent = 10;
 //   "true", no sound             vibration only
 //   "N" (N > 0), a sound         vibration; after N seconds it stops and the sound starts
 //   absent, no sound             nothing but the window and the backlight
-// A missing element rings the device's clock sound (readClockSound) instead.
+// A missing element rings the device's clock sound (readClockSound) instead. Whenever neither
+// the alarm's sound nor the clock sound can be played (no clock sound set, a file that is
+// missing or not a regular one, a player that fails), the shipped alarm tone rings; a clock
+// sound of "*vibrate*" vibrates instead. Every file is checked before the player gets it, so
+// that nothing waits on a FIFO or a device.
 //
 // A device service that is missing or fails never keeps the alarm from ringing: failures of
 // the backlight, the vibrator and the volume are ignored.
 class Alerting {
 public:
-    // soundsFolder: where a bare clock-sound name is found; backlightReason: why the display is
+    // soundsFolder: where a bare clock-sound name is found; alarmTone: the shipped tone
+    // (platform::findShippedFile), empty when there is none; backlightReason: why the display is
     // kept lit, for the desktop. Everything passed in must outlive the alerting.
     Alerting(device::Device& device, Timers& timers, VolumeKeeper& volume,
-             const settings::Reader& settings, std::string soundsFolder,
+             const settings::Reader& settings, std::string soundsFolder, std::string alarmTone,
              std::string backlightReason);
     ~Alerting();
     Alerting(const Alerting&) = delete;
@@ -47,9 +53,16 @@ public:
     // Starts the alerting, once: keeps the display lit (released after 45 s), arms the Activity
     // Timeout, and rings as reminder says, or the clock sound when there is none. The reminder's
     // message is appended to message; when its settings cannot be applied (a sound file that is
-    // missing or a folder, a player that cannot be made), message becomes message 202 with the
-    // failure and the clock sound rings. Throws a fault only when the clock sound fails to play.
+    // missing or not a regular file, a player that cannot be made), message becomes message 202
+    // with the failure ("<file>: <reason>") and the clock sound rings. Throws a fault only when
+    // neither the clock sound nor the alarm tone gets a player.
     void start(const std::optional<taskdoc::Reminder>& reminder, std::string& message);
+
+    // Called with the new message text when a player reports, while it rings, that it cannot
+    // play its file (message 202 with "<file>: <reason>"); the next sound rings then.
+    void setMessageHandler(std::function<void(const std::string&)> handler) {
+        m_messageHandler = std::move(handler);
+    }
 
     // Stops the sound, the vibration, the volume ramp, a pending vibrate-first phase, the
     // Activity Timeout and the backlight requirement. The player and the volume stay as they are
@@ -67,9 +80,14 @@ public:
     bool isVibrating() const { return m_vibrating; }
 
 private:
+    // What the player plays, in the order of falling back.
+    enum class Source { AlarmSound, ClockSound, AlarmTone };
+
     void applyRingSettings();
     void playClockSound();
-    void playFile(const std::string& path);
+    void playAlarmTone();
+    void playFile(const std::string& path, Source source);
+    void checkPlayer();
     void startVibrating();
     void stopVibrating();
 
@@ -78,9 +96,13 @@ private:
     VolumeKeeper& m_volume;
     const settings::Reader& m_settings;
     std::string m_soundsFolder;
+    std::string m_alarmTone;
     std::string m_backlightReason;
+    std::function<void(const std::string&)> m_messageHandler;
     std::optional<taskdoc::Reminder> m_reminder;
     std::unique_ptr<device::MediaPlayer> m_player;
+    std::string m_playerFile;
+    Source m_playerSource = Source::AlarmSound;
     bool m_playing = false;
     bool m_vibrating = false;
     // Released before the player when the alerting goes.

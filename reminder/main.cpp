@@ -1,6 +1,8 @@
 // main.cpp - reminder, the alarm program: shows an alarm's message, rings and vibrates, and
 // snoozes or dismisses it.
 #include <QApplication>
+#include <csignal>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -8,7 +10,9 @@
 #include "common/faults.h"
 #include "common/resource_module.h"
 #include "platform/settings_store.h"
+#include "platform/signal_channel.h"
 #include "platform/user_folders.h"
+#include "reminder/reminder_options.h"
 #include "reminder/reminder_run.h"
 #include "resources/reminder_ids.h"
 #include "resources/reminder_resources.h"
@@ -18,10 +22,48 @@
 namespace ids = bravik::resources::ids::reminder;
 using namespace bravik;
 
+namespace {
+
+constexpr const char* kUsage = R"(Usage: reminder [-t TIME] [-ns] [TASK]
+
+Shows an alarm: the message of the task document TASK, its sound and its vibration, with
+Dismiss (F1) and Snooze (F2). The scheduler starts it with -t and the alarm's time and the path
+of the alarm's task document; a snooze starts it again with the same arguments. Without a task
+document the alarm rings the clock sound.
+
+  -t TIME, -time TIME  the time shown in the window's title
+  -ns                  no Snooze: any key dismisses the alarm
+  -h, --help           show this text
+  --version            show the version
+
+Environment: BRAVIK_DEVICE=simulated records what the alarm asks of the device in
+$XDG_STATE_HOME/bravik/device.log instead of ringing.
+)";
+
+}  // namespace
+
 int main(int argc, char** argv) {
     // The arguments as they came: a snooze starts the program again with exactly these, so Qt
     // must not take any of them for its own options.
     const std::vector<std::string> arguments(argv + 1, argv + argc);
+    switch (reminder::infoRequestOf(arguments)) {
+        case reminder::InfoRequest::Usage:
+            std::fputs(kUsage, stdout);
+            return 0;
+        case reminder::InfoRequest::Version:
+            std::puts("reminder (Bravik) " BRAVIK_VERSION);
+            return 0;
+        case reminder::InfoRequest::None:
+            break;
+    }
+    // Logout, shutdown, Ctrl+C and a closed terminal end the alarm as Dismiss does. The signals
+    // are blocked before Qt starts any thread, so that every thread keeps them blocked and they
+    // reach the event loop alone; without the channel they end the process at once.
+    std::optional<platform::SignalChannel> endingSignals;
+    try {
+        endingSignals.emplace(std::initializer_list<int>{SIGTERM, SIGINT, SIGHUP});
+    } catch (const faults::IFaultBase&) {
+    }
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
     QApplication application(qtArgc, qtArgv);
@@ -42,7 +84,8 @@ int main(int argc, char** argv) {
         module->loadSatellite(resources::selectStartupLanguage(*settings));
         ui::HomeTheme theme(*settings);
         theme.loadTheme();
-        reminder::runReminder(arguments, *settings, theme);
+        reminder::runReminder(arguments, *settings, theme,
+                              endingSignals ? &*endingSignals : nullptr);
     } catch (...) {
         try {
             ui::showError(

@@ -16,6 +16,9 @@ std::size_t indexOf(TimerId id) {
 QtTimers::QtTimers() {
     for (std::size_t i = 0; i < kCount; ++i) {
         const auto id = static_cast<TimerId>(i + 1);
+        // A coarse timer may expire up to 5 % early; a vibrate-first phase or a ramp step of N
+        // seconds must last at least N seconds.
+        m_timers[i].setTimerType(Qt::PreciseTimer);
         QObject::connect(&m_timers[i], &QTimer::timeout, [this, id] { fire(id); });
     }
 }

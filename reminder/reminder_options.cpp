@@ -123,6 +123,17 @@ ReminderOptions ReminderOptions::parse(std::span<const std::string> arguments) {
     }
 }
 
+InfoRequest infoRequestOf(std::span<const std::string> arguments) {
+    if (arguments.empty()) {
+        return InfoRequest::None;
+    }
+    const std::string& first = arguments.front();
+    if (first == "--help" || first == "-h") {
+        return InfoRequest::Usage;
+    }
+    return first == "--version" ? InfoRequest::Version : InfoRequest::None;
+}
+
 std::string taskNameOf(std::string_view taskPath) {
     const auto slash = taskPath.rfind('/');
     const std::string_view name =

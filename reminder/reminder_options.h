@@ -39,6 +39,12 @@ struct ReminderOptions {
     friend bool operator==(const ReminderOptions&, const ReminderOptions&) = default;
 };
 
+// What a command line asks for instead of an alarm. Only a first argument that is exactly
+// "--help" or "-h" (the usage) or "--version" asks for anything; the options of an alarm's
+// command line are other names, and its task path never begins with '-'.
+enum class InfoRequest { None, Usage, Version };
+InfoRequest infoRequestOf(std::span<const std::string> arguments);
+
 // The name of a task from its path: the part after the last '/', without its extension (the
 // text from its last dot, when that dot is not the name's first character): "/x/Wake up.task"
 // gives "Wake up", ".task" stays ".task".

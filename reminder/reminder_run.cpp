@@ -2,11 +2,14 @@
 #include "reminder/reminder_run.h"
 
 #include <QApplication>
+#include <QSocketNotifier>
 #include <ctime>
+#include <optional>
 
 #include "common/resource_module.h"
 #include "device/device.h"
 #include "platform/command_line.h"
+#include "platform/data_folders.h"
 #include "platform/notification_client.h"
 #include "platform/user_folders.h"
 #include "reminder/alarm_window.h"
@@ -21,7 +24,7 @@ namespace bravik::reminder {
 namespace ids = resources::ids::reminder;
 
 void runReminder(const std::vector<std::string>& arguments, const platform::SettingsStore& settings,
-                 ui::HomeTheme& theme) {
+                 ui::HomeTheme& theme, platform::SignalChannel* endingSignals) {
     std::string program;
     try {
         program = platform::modulePath();
@@ -43,9 +46,23 @@ void runReminder(const std::vector<std::string>& arguments, const platform::Sett
     const device::SteadyClock clock;
     const auto device = device::openDevice(device::selectDeviceKind(settings), clock);
     QtTimers timers;
-    const AlarmServices services{settings, *device, timers, snooze, platform::systemSoundsFolder(),
+    const AlarmServices services{settings,
+                                 *device,
+                                 timers,
+                                 snooze,
+                                 platform::systemSoundsFolder(),
+                                 platform::findShippedFile(platform::kAlarmToneFile).value_or(""),
                                  theme};
     AlarmWindow window(services, title, start.parameters);
+    std::optional<QSocketNotifier> signalNotifier;
+    if (endingSignals) {
+        signalNotifier.emplace(endingSignals->fd(), QSocketNotifier::Read);
+        QObject::connect(&*signalNotifier, &QSocketNotifier::activated, [endingSignals, &window] {
+            if (!endingSignals->read().empty()) {
+                window.dismiss();
+            }
+        });
+    }
     window.show();
     QApplication::exec();
 }

@@ -33,6 +33,7 @@ struct Variant {
     bool noSnooze;
     bool silenced;
     bool german = false;
+    const char* sound = nullptr;  // the alarm's sound; none when nullptr
 };
 
 const Variant kVariants[] = {
@@ -50,12 +51,17 @@ const Variant kVariants[] = {
     {"reminder-no-document.png", "Reminder", nullptr, false, false},
     {"reminder-countdown-de.png", "07:00 Aufstehen", "Aufstehen! Der Zug fährt um 7:42.", false,
      true, true},
+    {"reminder-sound-missing.png", "7:00 AM Wake up", "Wake up!", false, false, false,
+     "/home/user/Music/bell.oga"},
+    {"reminder-sound-missing-de.png", "07:00 Aufstehen", "Aufstehen!", false, false, true,
+     "/home/user/Musik/glocke.oga"},
 };
 
-std::string writeTask(const std::string& folder, const char* name, const char* message) {
-    const std::string path = folder + "/" + name + ".task";
-    std::ofstream(path) << "<?xml version=\"1.0\"?>\n<task appname=\"reminder\">"
-                        << "<reminder><message>" << message << "</message></reminder></task>\n";
+std::string writeTask(const std::string& folder, const Variant& variant) {
+    const std::string path = folder + "/" + variant.file + ".task";
+    std::ofstream(path) << "<?xml version=\"1.0\"?>\n<task appname=\"reminder\"><reminder"
+                        << (variant.sound ? std::string(" sound=\"") + variant.sound + "\"" : "")
+                        << "><message>" << variant.message << "</message></reminder></task>\n";
     return path;
 }
 
@@ -106,11 +112,11 @@ int main(int argc, char** argv) {
         resources::ResourceModule::install(variant.german ? &german : &module.module());
         reminder::QtTimers timers;
         const reminder::AlarmServices services{
-            settings, device, timers, snooze, platform::systemSoundsFolder(), theme};
+            settings, device, timers, snooze, platform::systemSoundsFolder(), "", theme};
         reminder::CreationParameters parameters;
         parameters.noSnooze = variant.noSnooze;
         if (variant.message) {
-            parameters.taskPath = writeTask(home, variant.file, variant.message);
+            parameters.taskPath = writeTask(home, variant);
         }
         reminder::AlarmWindow window(services, QString::fromUtf8(variant.title), parameters);
         window.show();

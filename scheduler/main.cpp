@@ -2,7 +2,9 @@
 #include <time.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <optional>
+#include <string_view>
 
 #include "common/faults.h"
 #include "common/locale.h"
@@ -21,6 +23,16 @@
 
 namespace bravik::scheduler {
 namespace {
+
+constexpr const char* kUsage = R"(Usage: bravikm
+
+Runs one scheduler pass and exits: starts every enabled task that has come due since the last
+registered wake-up, then registers the next wake-up with the notification service. Failures go
+to the error log ('bravikctl log'). Exit status 183 when another pass is running, 0 otherwise.
+
+  -h, --help  show this text
+  --version   show the version
+)";
 
 // The exit code of a pass that found another one running.
 constexpr int kExitAlreadyRunning = 183;
@@ -111,7 +123,18 @@ int run() {
 }  // namespace
 }  // namespace bravik::scheduler
 
-int main() {
+int main(int argc, char** argv) {
+    // Asking for the usage or the version runs no pass; any other arguments are ignored, as the
+    // notification service may start a pass with some.
+    const std::string_view first = argc > 1 ? argv[1] : "";
+    if (first == "--help" || first == "-h") {
+        std::fputs(bravik::scheduler::kUsage, stdout);
+        return 0;
+    }
+    if (first == "--version") {
+        std::puts("bravikm (Bravik) " BRAVIK_VERSION);
+        return 0;
+    }
     try {
         return bravik::scheduler::run();
     } catch (...) {

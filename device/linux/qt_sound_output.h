@@ -5,8 +5,8 @@
 
 namespace bravik::device {
 
-// A QMediaPlayer with its own QAudioOutput at full volume on the default output device. Errors
-// of the player are silence: Qt Multimedia shows no dialog, and nothing here reports them.
+// A QMediaPlayer with its own QAudioOutput at full volume on the default output device. Qt
+// Multimedia shows no dialog; the player's error text is the player's error().
 class QtSoundOutput final : public SoundOutput {
 public:
     std::unique_ptr<MediaPlayer> play(const std::string& path) override;

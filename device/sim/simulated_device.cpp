@@ -41,6 +41,9 @@ public:
         return elapsed < m_length ? elapsed : std::chrono::milliseconds(0);
     }
 
+    // Every sound plays, whatever its file holds.
+    std::string error() const override { return {}; }
+
 private:
     const DeviceJournal& m_journal;
     const Clock& m_clock;

@@ -34,6 +34,7 @@
 #include "platform/wall_clock.h"
 #include "testsupport/eventually.h"
 #include "testsupport/fault_code.h"
+#include "testsupport/program_run.h"
 #include "testsupport/temp_home.h"
 
 extern char** environ;
@@ -444,6 +445,25 @@ TEST_F(NotifydTest, AServiceThatHoldsTheLockWithoutListeningIsReported) {
             << fault.what();
     }
     EXPECT_EQ(servicesOf(m_home.file("run")), 0);
+}
+
+TEST(NotifydOptionsTest, HelpAndVersionPrintAndStartNoService) {
+    const testsupport::TempHome home;
+    const struct {
+        const char* option;
+        const char* start;
+    } kCases[] = {
+        {"--help", "Usage: bravik-notifyd"},
+        {"-h", "Usage: bravik-notifyd"},
+        {"--version", "bravik-notifyd (Bravik) "},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.option);
+        const auto run = testsupport::runProgram(NOTIFYD_PATH, {c.option}, home.path());
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_TRUE(run.out.starts_with(c.start)) << run.out;
+        EXPECT_FALSE(platform::isNotificationServiceListening());
+    }
 }
 
 }  // namespace bravik

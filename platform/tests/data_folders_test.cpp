@@ -1,5 +1,5 @@
-// data_folders_test.cpp - finding the shipped schemes from a program's folder, and the scheme a
-// new settings store is seeded with.
+// data_folders_test.cpp - finding the shipped schemes and files from a program's folder, and the
+// scheme a new settings store is seeded with.
 #include "platform/data_folders.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +39,20 @@ TEST(DataFoldersTest, SchemesAreFoundBesideTheInstalledPrograms) {
     home.write("prefix/share/bravik/schemes/light-home.xml", "<home/>");
     EXPECT_EQ(platform::findSchemesFolder(home.file("prefix/lib/bravik")),
               home.file("prefix/share/bravik/schemes"));
+}
+
+TEST(DataFoldersTest, AShippedFileMustBeARegularFile) {
+    const testsupport::TempHome home;
+    home.write("tree/bin/program", "");
+    std::filesystem::create_directories(home.file("tree/share/bravik/sounds/alarm-tone.wav/x"));
+    const auto folder = platform::findShippedFile(home.file("tree/bin"), platform::kAlarmToneFile);
+    if (folder) {
+        EXPECT_NE(folder->rfind(home.path(), 0), 0u) << "a folder was taken: " << *folder;
+    }
+    std::filesystem::remove_all(home.file("tree/share/bravik/sounds/alarm-tone.wav"));
+    home.write("tree/share/bravik/sounds/alarm-tone.wav", "RIFF");
+    EXPECT_EQ(platform::findShippedFile(home.file("tree/bin"), platform::kAlarmToneFile),
+              home.file("tree/share/bravik/sounds/alarm-tone.wav"));
 }
 
 TEST(DataFoldersTest, ShippedSchemeNamesItsThreeFiles) {

@@ -72,7 +72,8 @@ protected:
     std::unique_ptr<AlarmWindow> open(bool noSnooze = false, device::Device* device = nullptr,
                                       std::optional<std::string> taskPath = {}) {
         m_services.emplace(AlarmServices{m_settings, device ? *device : m_device, m_timers,
-                                         m_snooze, m_home.file("sounds"), m_theme});
+                                         m_snooze, m_home.file("sounds"), m_home.file("tone.wav"),
+                                         m_theme});
         CreationParameters parameters;
         parameters.taskPath = taskPath ? *taskPath : taskFile();
         parameters.noSnooze = noSnooze;
@@ -237,7 +238,7 @@ TEST_F(AlarmWindowTest, ATaskThatCannotBeLoadedShowsMessage201AndRingsTheClockSo
 TEST_F(AlarmWindowTest, ASnoozeThatCannotBeRegisteredShowsMessage204) {
     const SnoozeService nowhere(m_settings, {"", m_commandLine}, m_notifications,
                                 [] { return kNow; });
-    m_services.emplace(AlarmServices{m_settings, m_device, m_timers, nowhere, "", m_theme});
+    m_services.emplace(AlarmServices{m_settings, m_device, m_timers, nowhere, "", "", m_theme});
     AlarmWindow window(*m_services, "x", {taskFile(), false});
     window.show();
     press(window, Qt::Key_F2);
@@ -314,7 +315,7 @@ TEST_F(AlarmWindowTest, WithoutItsSoftKeyMenuTheWindowIsNotCreated) {
         "window</string></resources>",
         {}};
     const resources::ScopedResourceModule module(broken);
-    m_services.emplace(AlarmServices{m_settings, m_device, m_timers, m_snooze, "", m_theme});
+    m_services.emplace(AlarmServices{m_settings, m_device, m_timers, m_snooze, "", "", m_theme});
     try {
         AlarmWindow window(*m_services, "x", {taskFile(), false});
         ADD_FAILURE() << "created";

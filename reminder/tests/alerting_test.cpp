@@ -4,11 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <set>
 
 #include "common/faults.h"
+#include "common/file_descriptor.h"
 #include "device/sim/simulated_device.h"
 #include "platform/settings_store.h"
+#include "platform/user_folders.h"
 #include "reminder/clock_sound.h"
 #include "reminder/reminder_element.h"
 #include "reminder/tests/manual_timers.h"
@@ -56,11 +61,53 @@ private:
     Broken m_broken;
 };
 
+// Players of the given files report that they cannot play them, as Qt's player does when it
+// has no audio output or cannot decode a file.
+class FailingPlayersDevice final : public device::Device {
+public:
+    FailingPlayersDevice(device::Device& inner, std::set<std::string> failing)
+        : m_inner(inner), m_sound(inner.sound(), std::move(failing)) {}
+    device::SoundOutput& sound() override { return m_sound; }
+    device::DeviceVolume& volume() override { return m_inner.volume(); }
+    device::Vibrator& vibrator() override { return m_inner.vibrator(); }
+    device::Backlight& backlight() override { return m_inner.backlight(); }
+
+private:
+    class Player final : public device::MediaPlayer {
+    public:
+        Player(std::unique_ptr<device::MediaPlayer> inner, bool fails)
+            : m_inner(std::move(inner)), m_fails(fails) {}
+        void play() override { m_inner->play(); }
+        void stop() override { m_inner->stop(); }
+        milliseconds position() const override { return m_inner->position(); }
+        std::string error() const override { return m_fails ? "Could not open the file" : ""; }
+
+    private:
+        std::unique_ptr<device::MediaPlayer> m_inner;
+        bool m_fails;
+    };
+    class Sound final : public device::SoundOutput {
+    public:
+        Sound(device::SoundOutput& inner, std::set<std::string> failing)
+            : m_inner(inner), m_failing(std::move(failing)) {}
+        std::unique_ptr<device::MediaPlayer> play(const std::string& path) override {
+            return std::make_unique<Player>(m_inner.play(path), m_failing.contains(path));
+        }
+
+    private:
+        device::SoundOutput& m_inner;
+        std::set<std::string> m_failing;
+    };
+    device::Device& m_inner;
+    Sound m_sound;
+};
+
 class AlertingTest : public testing::Test {
 protected:
     AlertingTest() {
         setDeviceVolume("0x80008000\n");
         m_home.write("sounds/ring.oga", "not really a sound");
+        m_home.write("share/alarm-tone.wav", "not really a tone");
     }
 
     void setDeviceVolume(const std::string& content) {
@@ -73,13 +120,15 @@ protected:
     }
 
     std::string soundFile() const { return m_home.file("sounds/ring.oga"); }
+    std::string alarmTone() const { return m_home.file("share/alarm-tone.wav"); }
 
     void startAlarm(const std::optional<Reminder>& reminder) { startAlarmOn(m_device, reminder); }
 
     void startAlarmOn(device::Device& device, const std::optional<Reminder>& reminder) {
         m_keeper.emplace(device.volume());
         m_alerting.emplace(device, m_timers, *m_keeper, m_settings, m_home.file("sounds"),
-                           "07:00 Alarm");
+                           alarmTone(), "07:00 Alarm");
+        m_alerting->setMessageHandler([this](const std::string& message) { m_message = message; });
         m_timers.setHandler([this](TimerId id) { m_alerting->handleTimer(id); });
         m_alerting->start(reminder, m_message);
     }
@@ -283,25 +332,42 @@ TEST_F(AlertingTest, OverrideRingsAtTheMaximumAndTheSavedVolumeComesBack) {
 
 TEST_F(AlertingTest, ASoundThatCannotBePlayedRingsTheClockSoundWithMessage202) {
     std::filesystem::create_directories(m_home.file("sounds/folder.oga"));
+    ASSERT_EQ(mkfifo(m_home.file("sounds/fifo.oga").c_str(), 0600), 0);
+    std::filesystem::create_symlink("loop.oga", m_home.file("sounds/loop.oga"));
     const struct {
-        const char* name;
         std::string sound;
+        const char* reason;
     } kCases[] = {
-        {"missing", m_home.file("sounds/missing.oga")},
-        {"folder", m_home.file("sounds/folder.oga")},
+        {m_home.file("sounds/missing.oga"), "No such file or directory"},
+        {m_home.file("sounds/folder.oga"), "Is a directory"},
+        // Opening a FIFO for reading would wait for a writer: the window would never show.
+        {m_home.file("sounds/fifo.oga"), "Not a regular file"},
+        {m_home.file("sounds/loop.oga"), "Too many levels of symbolic links"},
+        {soundFile() + "/ring.oga", "Not a directory"},
     };
     for (const auto& c : kCases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.sound);
         Reminder reminder = ring(c.sound);
         reminder.message = "Wake up";
         startAlarm(reminder);
-        EXPECT_EQ(m_message, "Can't perform task\n0x00000002");
+        EXPECT_EQ(m_message, "Can't perform task\n" + c.sound + ": " + c.reason);
         EXPECT_EQ(newRequests(), (Lines{"backlight held", "volume 0x80008000",
                                         std::string("play ") + kSeededClockSound}));
         endAlarm();
         m_message.clear();
         newRequests();
     }
+}
+
+TEST_F(AlertingTest, TheReasonIsInTheLanguageOfTheResources) {
+    // The satellites are copied next to the programs, where the tests run too.
+    resources::ScopedResourceModule german(resources::reminderResources(),
+                                           files::folderOf(platform::modulePath()) + "/reminder");
+    ASSERT_TRUE(german.module().loadSatellite(0x0407));
+    startAlarm(ring(m_home.file("sounds/missing.oga")));
+    EXPECT_EQ(m_message, "Aufgabe kann nicht ausgeführt werden\n" +
+                             m_home.file("sounds/missing.oga") +
+                             ": Datei oder Verzeichnis nicht gefunden");
 }
 
 TEST_F(AlertingTest, ABlankSoundSetsTheVolumeAndPlaysNothing) {
@@ -325,21 +391,30 @@ TEST_F(AlertingTest, ASoundRemovedDuringTheVibrateFirstPhaseGivesTheClockSoundSi
     EXPECT_EQ(m_message, "Wake up");
 }
 
-TEST_F(AlertingTest, WithoutAReminderTheClockSoundRings) {
+TEST_F(AlertingTest, WithoutAReminderTheClockSoundRingsAndWithoutThatTheAlarmTone) {
+    m_home.write("sounds/bell.oga", "a bell");
+    const std::string tone = "play " + alarmTone();
     const struct {
-        std::optional<std::string> setting;
+        const char* name;
+        std::optional<settings::Value> setting;
         Lines requests;
     } kCases[] = {
-        {std::nullopt, {"backlight held", std::string("play ") + kSeededClockSound}},
-        {"*Vibrate*", {"backlight held", "vibrate on"}},
-        {"*none*", {"backlight held"}},
-        {"", {"backlight held"}},
-        {"bell.oga", {"backlight held", "play " + m_home.file("sounds/bell.oga")}},
+        {"seeded", std::nullopt, {"backlight held", std::string("play ") + kSeededClockSound}},
+        {"vibrate", settings::Value::string("*Vibrate*"), {"backlight held", "vibrate on"}},
+        {"a name",
+         settings::Value::string("bell.oga"),
+         {"backlight held", "play " + m_home.file("sounds/bell.oga")}},
+        {"none", settings::Value::string("*none*"), {"backlight held", tone}},
+        {"empty", settings::Value::string(""), {"backlight held", tone}},
+        {"a number", settings::Value::dword(5), {"backlight held", tone}},
+        {"a missing file", settings::Value::string("gone.oga"), {"backlight held", tone}},
+        {"a folder", settings::Value::string("/"), {"backlight held", tone}},
     };
     for (const auto& c : kCases) {
-        SCOPED_TRACE(c.setting.value_or("(seeded)"));
+        SCOPED_TRACE(c.name);
         if (c.setting) {
-            setClockSound(*c.setting);
+            m_settings.write(settings::Hive::CurrentUser, kClockSoundKey, kClockSoundValue,
+                             *c.setting);
         }
         startAlarm(std::nullopt);
         EXPECT_EQ(newRequests(), c.requests) << "the device volume stays as it is";
@@ -347,6 +422,9 @@ TEST_F(AlertingTest, WithoutAReminderTheClockSoundRings) {
         endAlarm();
         newRequests();
     }
+    m_settings.deleteKey(settings::Hive::CurrentUser, kClockSoundKey);
+    startAlarm(std::nullopt);
+    EXPECT_EQ(newRequests(), (Lines{"backlight held", tone})) << "no clock sound key";
 }
 
 TEST_F(AlertingTest, APlayerThatCannotBeMadeFailsTheClockSoundToo) {
@@ -355,6 +433,58 @@ TEST_F(AlertingTest, APlayerThatCannotBeMadeFailsTheClockSoundToo) {
     const faults::COMFault expected(faults::kGenericFailure, "Qt Multimedia", "no backend");
     EXPECT_EQ(m_message, "Can't perform task\n" + faults::faultText(expected));
     EXPECT_FALSE(m_timers.isActive(TimerId::Loop));
+}
+
+TEST_F(AlertingTest, APlayerThatReportsAnErrorIsShownAndTheNextSoundRings) {
+    const std::string clockSound = m_home.file("sounds/bell.oga");
+    m_home.write("sounds/bell.oga", "a bell");
+    setClockSound(clockSound);
+    const struct {
+        const char* name;
+        std::set<std::string> failing;
+        Lines requests;
+        std::string message;
+        bool looping;
+    } kCases[] = {
+        {"the alarm's sound",
+         {soundFile()},
+         {"play " + soundFile(), "play " + clockSound},
+         soundFile() + ": Could not open the file",
+         true},
+        {"the alarm's sound and the clock sound",
+         {soundFile(), clockSound},
+         {"play " + soundFile(), "play " + clockSound, "play " + alarmTone()},
+         clockSound + ": Could not open the file",
+         true},
+        // No audio output at all: every player fails; the last one's failure stays shown.
+        {"every sound",
+         {soundFile(), clockSound, alarmTone()},
+         {"play " + soundFile(), "play " + clockSound, "play " + alarmTone()},
+         alarmTone() + ": Could not open the file",
+         false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        FailingPlayersDevice device(m_device, c.failing);
+        Reminder reminder = ring(soundFile());
+        reminder.message = "Wake up";
+        startAlarmOn(device, reminder);
+        EXPECT_EQ(m_message, "Wake up");
+        m_timers.advance(seconds(2));
+        EXPECT_EQ(m_message, "Can't perform task\n" + c.message);
+        Lines plays = newRequests();
+        std::erase_if(plays, [](const std::string& line) { return !line.starts_with("play "); });
+        // A player that works loops on.
+        if (c.looping) {
+            ASSERT_GE(plays.size(), c.requests.size());
+            plays.resize(c.requests.size());
+        }
+        EXPECT_EQ(plays, c.requests);
+        EXPECT_EQ(m_timers.isActive(TimerId::Loop), c.looping);
+        endAlarm();
+        m_message.clear();
+        newRequests();
+    }
 }
 
 TEST_F(AlertingTest, TheLoopRestartsAnEndedSoundAtMostTwiceASecond) {

@@ -5,16 +5,22 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <QTest>
 #include <chrono>
+#include <cmath>
+#include <cstring>
 #include <ctime>
+#include <filesystem>
+#include <numbers>
 #include <set>
 #include <thread>
 
+#include "common/file_descriptor.h"
 #include "console/core/companion_launch.h"
 #include "device/sim/device_journal.h"
 #include "device/sim/simulated_device.h"
@@ -24,11 +30,13 @@
 #include "platform/settings_store.h"
 #include "platform/user_folders.h"
 #include "reminder/alarm_window.h"
+#include "reminder/clock_sound.h"
 #include "reminder/qt_timers.h"
 #include "reminder/snooze.h"
 #include "resources/reminder_resources.h"
 #include "taskdoc/task_document.h"
 #include "testsupport/eventually.h"
+#include "testsupport/program_run.h"
 #include "testsupport/temp_home.h"
 
 extern char** environ;
@@ -47,7 +55,7 @@ bool eventually(Condition condition, std::chrono::milliseconds patience = 15s) {
 }
 
 pid_t spawn(const std::string& program, const std::vector<std::string>& arguments,
-            const std::string& log) {
+            const std::string& log, const std::string& out = "/dev/null") {
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const auto& argument : arguments) {
         argv.push_back(const_cast<char*>(argument.c_str()));
@@ -56,13 +64,59 @@ pid_t spawn(const std::string& program, const std::vector<std::string>& argument
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT,
+                                     0600);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log.c_str(),
                                      O_WRONLY | O_CREAT | O_APPEND, 0600);
     pid_t pid = 0;
     const int error = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     return error == 0 ? pid : -1;
+}
+
+// A mono 16-bit WAV file of a sine at frequency, seconds long.
+std::string sineWave(double frequency, double seconds) {
+    constexpr std::uint32_t kRate = 22050;
+    const auto count = static_cast<std::uint32_t>(seconds * kRate);
+    std::string data;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const auto sample = static_cast<std::int16_t>(
+            20000 * std::sin(2 * std::numbers::pi * frequency * i / kRate));
+        data.append(reinterpret_cast<const char*>(&sample), 2);
+    }
+    const auto le32 = [](std::uint32_t v) { return std::string(reinterpret_cast<char*>(&v), 4); };
+    const auto le16 = [](std::uint16_t v) { return std::string(reinterpret_cast<char*>(&v), 2); };
+    return "RIFF" + le32(36 + count * 2) + "WAVEfmt " + le32(16) + le16(1) + le16(1) + le32(kRate) +
+           le32(kRate * 2) + le16(2) + le16(16) + "data" + le32(count * 2) + data;
+}
+
+// The 50 ms stretches of a recording (mono 16-bit at kRecordingRate) that are loud and whose
+// pitch, by their zero crossings, lies within 5 % of frequency.
+constexpr int kRecordingRate = 16000;
+int stretchesAt(const std::string& recording, double frequency) {
+    constexpr std::size_t kStretch = kRecordingRate / 20;
+    const std::size_t samples = recording.size() / 2;
+    const auto sample = [&](std::size_t i) {
+        std::int16_t value;
+        std::memcpy(&value, recording.data() + 2 * i, 2);
+        return static_cast<double>(value);
+    };
+    int found = 0;
+    for (std::size_t start = 0; start + kStretch <= samples; start += kStretch) {
+        double energy = 0;
+        int crossings = 0;
+        for (std::size_t i = start; i < start + kStretch; ++i) {
+            energy += sample(i) * sample(i);
+            if (i > start && (sample(i - 1) < 0) != (sample(i) < 0)) {
+                ++crossings;
+            }
+        }
+        const double pitch = crossings / 2.0 * 20;
+        if (std::sqrt(energy / kStretch) > 1000 && std::abs(pitch - frequency) < frequency / 20) {
+            ++found;
+        }
+    }
+    return found;
 }
 
 class ReminderProgramTest : public ::testing::Test {
@@ -135,7 +189,7 @@ protected:
         device::SimulatedDevice device(clock, device::SimulatedDevice::defaultFolder());
         QtTimers timers;
         ui::HomeTheme theme(m_settings);
-        const AlarmServices services{m_settings, device, timers, snooze, "", theme};
+        const AlarmServices services{m_settings, device, timers, snooze, "", "", theme};
         const RunStart start = prepareRun(arguments);
         AlarmWindow window(services, QString::fromStdString(start.title), start.parameters);
         window.show();
@@ -153,6 +207,126 @@ protected:
 };
 
 }  // namespace
+
+TEST_F(ReminderProgramTest, HelpAndVersionPrintAndRingNothing) {
+    const struct {
+        const char* option;
+        const char* start;
+    } kCases[] = {
+        {"--help", "Usage: reminder"},
+        {"-h", "Usage: reminder"},
+        {"--version", "reminder (Bravik) "},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.option);
+        const std::string out = m_home.file("out.txt");
+        const pid_t reminder =
+            spawn(REMINDER_PATH, {c.option, m_home.file("Alarm A.task")}, m_home.file("log"), out);
+        int status = -1;
+        const bool ended =
+            eventually([&] { return waitpid(reminder, &status, WNOHANG) == reminder; });
+        if (!ended) {
+            kill(reminder, SIGKILL);
+            waitpid(reminder, nullptr, 0);
+        }
+        ASSERT_TRUE(ended) << "the alarm window opened";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_TRUE(files::readFile(out).starts_with(c.start)) << files::readFile(out);
+        EXPECT_TRUE(journal().empty()) << "the alarm rang";
+        std::filesystem::remove(out);
+    }
+}
+
+TEST_F(ReminderProgramTest, EndingSignalsEndTheAlarmAsDismissDoes) {
+    m_home.write("Loud.task", "<task><reminder sound=\"" + m_home.file("sounds/a.oga") +
+                                  "\" vibrate=\"0\" sysoverride=\"true\"/></task>");
+    m_home.write(".local/state/bravik/device-volume", "0x20002000\n");
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        const pid_t reminder = startReminder({"-t", "7:00", m_home.file("Loud.task")});
+        ASSERT_TRUE(
+            eventually([&] { return playersOf(m_home.file("sounds/a.oga")).contains(reminder); }));
+        kill(reminder, signal);
+        int status = -1;
+        ASSERT_TRUE(eventually([&] { return waitpid(reminder, &status, WNOHANG) == reminder; }));
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        std::vector<std::string> end;
+        for (const auto& entry : journal()) {
+            if (entry.processId == reminder && entry.event != "play") {
+                end.push_back(entry.event + " " + entry.argument);
+            }
+        }
+        EXPECT_EQ(end, (std::vector<std::string>{"backlight held", "vibrate on",
+                                                 "volume 0xffffffff", "backlight released",
+                                                 "vibrate off", "stop ", "volume 0x20002000"}));
+        EXPECT_TRUE(platform::NotificationClient().list().empty()) << "a dismissed alarm snoozed";
+    }
+}
+
+// The alarm through the real device, as a desktop plays it: a PulseAudio server of the test's
+// own with a null sink, whose monitor parec records.
+TEST_F(ReminderProgramTest, TheRealDeviceSoundsTheAlarmAndTheAlarmTone) {
+    const testsupport::ScopedEnvironment realDevice("BRAVIK_DEVICE", "linux");
+    const auto server = testsupport::runProgram(
+        "/usr/bin/pulseaudio",
+        {"-n", "--daemonize=yes", "--exit-idle-time=-1", "--use-pid-file=yes",
+         "--load=module-null-sink sink_name=bravik_test", "--load=module-native-protocol-unix"},
+        m_home.path());
+    if (server.exitCode != 0) {
+        GTEST_SKIP() << "pulseaudio cannot start here: " << server.err;
+    }
+    struct ServerStop {
+        std::string pidFile;
+        ~ServerStop() {
+            try {
+                kill(std::stoi(files::readFile(pidFile)), SIGTERM);
+            } catch (const std::exception&) {
+                // No pid file: the server did not daemonize, or it is gone already.
+            }
+        }
+    } const serverStop{m_home.file("run/pulse/pid")};
+    m_home.write("sounds/la.wav", sineWave(440, 1.0));
+    m_home.write("La.task",
+                 "<task><reminder sound=\"" + m_home.file("sounds/la.wav") + "\"/></task>");
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;
+        double frequency;
+    } kCases[] = {
+        {"the alarm's sound", {"-t", "7:00", m_home.file("La.task")}, 440},
+        // No document and no clock sound: the shipped tone, four beeps at 988 Hz.
+        {"the alarm tone", {}, 988},
+        // Opening a FIFO would wait for a writer for ever: the tone rings instead.
+        {"a FIFO as the alarm's sound", {"-t", "7:00", m_home.file("Fifo.task")}, 988},
+    };
+    m_settings.write(settings::Hive::CurrentUser, kClockSoundKey, kClockSoundValue,
+                     settings::Value::string("*none*"));
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const std::string recording = m_home.file("recording.raw");
+        std::filesystem::remove(recording);
+        const pid_t recorder =
+            spawn("/usr/bin/parec",
+                  {"--device=bravik_test.monitor", "--raw", "--format=s16le", "--channels=1",
+                   "--rate=" + std::to_string(kRecordingRate), "--latency-msec=50"},
+                  m_home.file("parec.log"), recording);
+        m_children.push_back(recorder);
+        const pid_t reminder = startReminder(c.arguments);
+        const bool heard = eventually(
+            [&] {
+                return std::filesystem::exists(recording) &&
+                       stretchesAt(files::readFile(recording, 64 * files::kDefaultReadLimit),
+                                   c.frequency) >= 2;
+            },
+            30s);
+        kill(reminder, SIGTERM);
+        kill(recorder, SIGTERM);
+        waitpid(reminder, nullptr, 0);
+        waitpid(recorder, nullptr, 0);
+        EXPECT_TRUE(heard) << "the recording does not hold the sound; the reminder said: "
+                           << files::readFile(m_home.file("reminder.log"));
+    }
+}
 
 TEST_F(ReminderProgramTest, ATaskThatCannotBeLoadedRingsTheClockSound) {
     const pid_t reminder = startReminder({"-t", "7:00 AM", m_home.file("Gone.task")});

@@ -64,6 +64,10 @@ done
 grep -qF "$(readlink -f "$schemes")/light-home.xml" "$scratch/scheme.txt" ||
     fail "the seeded scheme is not the installed one: $(cat "$scratch/scheme.txt")"
 
+# The alarm tone that an alarm rings when it has no other sound.
+tone=$prefix/$datadir/bravik/sounds/alarm-tone.wav
+[ "$(head -c 4 "$tone" 2>/dev/null)" = RIFF ] || fail "$tone is not installed"
+
 # The console's help pages go next to it once it is installed.
 if [ -e "$prefix/$programdir/bravikmc" ]; then
     for page in bravikmc.htm bravikmc.0407.htm; do
