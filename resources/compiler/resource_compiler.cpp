@@ -313,10 +313,10 @@ std::optional<SatelliteTag> satelliteTag(std::string_view fileName, std::string_
     if (tag.size() >= 4 && std::all_of(tag.begin(), tag.begin() + 4, isLowerHexDigit) &&
         (tag.size() == 4 || tag[4] == '.')) {
         result.languageHex = tag.substr(0, 4);
-        tag.remove_prefix(std::min<std::size_t>(tag.size(), 5));
-        if (tag.empty()) {
+        if (tag.size() == 4) {
             return result;
         }
+        tag.remove_prefix(5);
     }
     if (tag.size() == 3 && std::all_of(tag.begin(), tag.end(), isUpper)) {
         result.abbreviation = tag;
@@ -383,29 +383,6 @@ std::string programIdsHeader(std::string_view program, const Table& own, const T
            sharedNames + idConstants(own.entries()) +
            "\n"
            "}  // namespace bravik::resources::ids::" + space + "\n";
-}
-
-std::string mergeResourceText(std::string_view base, std::string_view addition,
-                              std::string_view additionName, const std::filesystem::path& basePath,
-                              const std::filesystem::path& additionPath) {
-    constexpr std::string_view kOpen = "<resources>";
-    constexpr std::string_view kClose = "</resources>";
-    const auto close = base.rfind(kClose);
-    if (close == std::string_view::npos) {
-        refuse(basePath, "no </resources>");
-    }
-    const auto open = addition.find(kOpen);
-    const auto additionClose = addition.rfind(kClose);
-    if (open == std::string_view::npos || additionClose == std::string_view::npos ||
-        additionClose < open + kOpen.size()) {
-        refuse(additionPath, "the root element must be a plain <resources>");
-    }
-    const auto bodyStart = open + kOpen.size();
-    std::string merged(base.substr(0, close));
-    merged += "  <!-- from " + std::string(additionName) + " -->";
-    merged += addition.substr(bodyStart, additionClose - bodyStart);
-    merged += base.substr(close);
-    return merged;
 }
 
 std::string identifier(std::string_view program) {
@@ -500,14 +477,30 @@ Table readShared(const std::filesystem::path& sharedFolder) {
     return sharedTable(readResourceFile(sharedFolder / "shared.xml"));
 }
 
-// A resource file with the body of another one added, or unchanged when there is none.
+// A resource file's text with the body of <resources> of another one added before its closing
+// tag, byte for byte, or unchanged when there is none. The text is not parsed again: comments
+// and layout stay as they were written.
 std::string merged(const std::filesystem::path& base, const std::filesystem::path* addition) {
     const std::string text = readFile(base);
     if (!addition) {
         return text;
     }
-    return mergeResourceText(text, readFile(*addition), addition->filename().string(), base,
-                             *addition);
+    const std::string extra = readFile(*addition);
+    constexpr std::string_view kOpen = "<resources>";
+    constexpr std::string_view kClose = "</resources>";
+    const auto close = text.rfind(kClose);
+    if (close == std::string::npos) {
+        refuse(base, "no </resources>");
+    }
+    const auto open = extra.find(kOpen);
+    const auto extraClose = extra.rfind(kClose);
+    if (open == std::string::npos || extraClose == std::string::npos ||
+        extraClose < open + kOpen.size()) {
+        refuse(*addition, "the root element must be a plain <resources>");
+    }
+    const auto bodyStart = open + kOpen.size();
+    return text.substr(0, close) + "  <!-- from " + addition->filename().string() + " -->" +
+           extra.substr(bodyStart, extraClose - bodyStart) + text.substr(close);
 }
 
 }  // namespace

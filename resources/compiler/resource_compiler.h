@@ -114,12 +114,6 @@ std::string programIdsHeader(std::string_view program, const Table& own, const T
 // The header that declares <identifier>Resources() for a program.
 std::string resourcesHeader(std::string_view program);
 
-// A resource file's text with the body of <resources> of another one (named additionName) added
-// before its closing tag, byte for byte. Throws Refused when either has no plain <resources>.
-std::string mergeResourceText(std::string_view base, std::string_view addition,
-                              std::string_view additionName, const std::filesystem::path& basePath,
-                              const std::filesystem::path& additionPath);
-
 // A file compiled in next to a resource text.
 struct EmbeddedFile {
     std::string name;  // as the resource text names it

@@ -343,6 +343,7 @@ TEST(SatelliteTagTest, OneRuleForEveryProgramAndTheSharedTable) {
         {"app.DEUT.mui", std::nullopt},
         {"app.DEU.0407.mui", std::nullopt},
         {"app.0407.DEU.X.mui", std::nullopt},
+        {"app.0407..mui", std::nullopt},
         {"app.mui", std::nullopt},
         {"app.0407.xml", std::nullopt},
         {"apps.0407.mui", std::nullopt},
