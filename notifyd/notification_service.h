@@ -59,7 +59,6 @@ private:
     void startDueEntries(const platform::LocalDateTime& now);
     void clockChanged(const char* reason);
     void handleMessages();
-    void handleTimeZoneWatch();
     void checkTimeZone();
     void startProgram(const platform::NotificationEntry& entry);
     void reapChildren();

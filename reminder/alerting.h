@@ -64,7 +64,6 @@ public:
     bool handleTimer(TimerId id);
 
     bool holdsBacklight() const { return m_backlight != nullptr; }
-    bool isVibrating() const { return m_vibrating; }
 
 private:
     void applyRingSettings();
