@@ -44,8 +44,14 @@ struct ResourceData {
 // Ids are decimal numbers 0-65535, unique per kind. Unknown elements or attributes, a missing
 // id and a repeated id make the whole file invalid. A picture's file is relative to the folder
 // of the resource file (for the program's own file: the embedded file of that name). The name of
-// an entry is the build's business (bravik_add_resources() makes the ids header from it and
-// checks it); the module accepts it and does not look at it.
+// an entry is the build's business (the resource compiler, resources/compiler/, makes the ids
+// header from it and checks it); the module accepts it and does not look at it.
+//
+// A satellite is named after the program's module path: "<module>.<tag>.mui". The tag is the
+// language id in 4 lowercase hex digits ("bravikmc.0407.mui"), the abbreviated language name in
+// 3 capital letters ("bravikm.DEU.mui"), or both in that order ("shared.0407.DEU.mui"); a file
+// with both serves the programs that look for either, which is how the shared strings' satellites
+// are named. A program looks for the one tag that its SatelliteTag gives.
 
 struct MenuItem {
     enum class Kind { Command, Popup, Separator };

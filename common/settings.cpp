@@ -90,8 +90,4 @@ std::optional<KeyPath> parseKeyPath(std::string_view text) {
     return KeyPath{*hive, std::move(key)};
 }
 
-std::string_view hiveName(Hive hive) {
-    return hive == Hive::LocalMachine ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER";
-}
-
 }  // namespace bravik::settings

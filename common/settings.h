@@ -75,7 +75,4 @@ struct KeyPath {
 };
 std::optional<KeyPath> parseKeyPath(std::string_view text);
 
-// "HKEY_LOCAL_MACHINE" or "HKEY_CURRENT_USER".
-std::string_view hiveName(Hive hive);
-
 }  // namespace bravik::settings

@@ -60,7 +60,6 @@ private:
     void fire(const platform::NotificationEntry& entry);
     void clockChanged(const char* reason);
     void handleMessages();
-    void handleTimeZoneWatch();
     void checkTimeZone();
     void startProgram(const platform::NotificationEntry& entry);
     void reapChildren();

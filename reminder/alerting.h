@@ -77,7 +77,6 @@ public:
     bool handleTimer(TimerId id);
 
     bool holdsBacklight() const { return m_backlight != nullptr; }
-    bool isVibrating() const { return m_vibrating; }
 
 private:
     // What the player plays, in the order of falling back.

@@ -8,12 +8,19 @@
 #include <utility>
 
 #include "common/faults.h"
+#include "common/message_format.h"
+#include "common/resource_module.h"
 #include "platform/file_system.h"
+#include "resources/shared_ids.h"
 
 namespace bravik::taskdoc {
 
 namespace {
 
+using resources::ids::shared::kCommandLineNotStorable;
+using resources::ids::shared::kMessageNotStorable;
+using resources::ids::shared::kProgramNameNotStorable;
+using resources::ids::shared::kSoundNotStorable;
 using xml::XmlElement;
 
 constexpr std::string_view kTask = "task";
@@ -50,19 +57,19 @@ const struct {
 
 // XML 1.0 cannot hold every character (most control characters, U+FFFE, bytes that are not
 // UTF-8), and a conforming reader rejects a file that has one. A value is refused when it is set,
-// so that a saved task always loads, rather than cut or changed behind the user's back.
-void checkStorable(std::string_view value, std::string_view what) {
+// so that a saved task always loads, rather than cut or changed behind the user's back. refusal:
+// the shared string that names the value, with the character as %1.
+void checkStorable(std::string_view value, unsigned refusal) {
     if (const auto bad = xml::findDisallowedCharacter(value)) {
-        // FIXME: a string of the shared resource table, once there is one for this text.
-        throw faults::Fault(std::string(what) + " holds " + *bad +
-                            ", a character that a task file cannot hold.");
+        const std::string& format = resources::loadString(refusal);
+        throw faults::Fault(resources::formatMessage(format, {*bad}).value_or(format));
     }
 }
 
 void checkReminder(const Reminder& reminder) {
-    checkStorable(reminder.message, "The message");
+    checkStorable(reminder.message, kMessageNotStorable);
     if (reminder.sound) {
-        checkStorable(*reminder.sound, "The sound");
+        checkStorable(*reminder.sound, kSoundNotStorable);
     }
 }
 
@@ -222,7 +229,7 @@ Task::Schedules TaskDocument::schedules() const {
 }
 
 void TaskDocument::setAppName(std::string_view appName) {
-    checkStorable(appName, "The program name");
+    checkStorable(appName, kProgramNameNotStorable);
     // "appname" comes before "cmd"; a new attribute would land after it.
     const auto commandLine = m_task.findAttribute(kCommandLine);
     if (commandLine && !m_task.hasAttribute(kAppName)) {
@@ -235,7 +242,7 @@ void TaskDocument::setAppName(std::string_view appName) {
 }
 
 void TaskDocument::setCommandLine(std::string_view commandLine) {
-    checkStorable(commandLine, "The command line");
+    checkStorable(commandLine, kCommandLineNotStorable);
     if (commandLine.empty()) {
         m_task.removeAttribute(kCommandLine);
     } else {

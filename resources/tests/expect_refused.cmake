@@ -1,10 +1,12 @@
-# expect_refused.cmake - runs the configure-time checks of bravik_add_resources() on one program
-# of tests/refused/ and passes when they fail with a message that matches MESSAGE.
+# expect_refused.cmake - runs the resource compiler's checks on one program of tests/refused/
+# (COMPILER, PROGRAM, FOLDER, GENERATED) and passes when they fail with a message that matches
+# MESSAGE.
 cmake_policy(VERSION 3.25)
-get_filename_component(script "${CMAKE_CURRENT_LIST_DIR}/../../cmake/BravikResources.cmake" ABSOLUTE)
 execute_process(
-    COMMAND "${CMAKE_COMMAND}" -DMODE=prepare -DPROGRAM=${PROGRAM} "-DFOLDER=${FOLDER}"
-            "-DSHARED_FOLDER=${FOLDER}/shared" "-DGENERATED=${GENERATED}" -P "${script}"
+    COMMAND "${COMPILER}" shared "${FOLDER}/shared" "${GENERATED}"
+    COMMAND_ERROR_IS_FATAL ANY)
+execute_process(
+    COMMAND "${COMPILER}" program ${PROGRAM} "${FOLDER}" "${FOLDER}/shared" "${GENERATED}"
     RESULT_VARIABLE result
     OUTPUT_VARIABLE output
     ERROR_VARIABLE output)

@@ -52,6 +52,14 @@ const std::vector<std::pair<unsigned, const char*>> kSharedStrings = {
     {ids::shared::kTemplates, "Templates"},
     {ids::shared::kBadTaskName, "A task name can't contain '/'."},
     {ids::shared::kTaskNameWithNul, "A task name can't contain a NUL character."},
+    {ids::shared::kProgramNameNotStorable,
+     "The program name holds %1, a character that a task file cannot hold."},
+    {ids::shared::kCommandLineNotStorable,
+     "The command line holds %1, a character that a task file cannot hold."},
+    {ids::shared::kMessageNotStorable,
+     "The message holds %1, a character that a task file cannot hold."},
+    {ids::shared::kSoundNotStorable,
+     "The sound holds %1, a character that a task file cannot hold."},
 };
 
 struct ProgramCase {

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "common/file_descriptor.h"
+#include "common/resource_module.h"
+#include "resources/shared_resources.h"
 #include "testsupport/strict_xml.h"
 #include "testsupport/temp_home.h"
 
@@ -49,6 +51,8 @@ protected:
     }
 
     testsupport::TempHome m_home;
+    // The texts of refused values.
+    resources::ScopedResourceModule m_resources{resources::sharedResources()};
 };
 
 }  // namespace

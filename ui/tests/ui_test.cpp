@@ -116,12 +116,22 @@ TEST(SoftKeyBarTest, F1RunsTheCommandAndF2OpensTheMenuWhoseChoiceIsTriggered) {
     EXPECT_EQ(leftPresses, 1);
 }
 
+// A failure that escaped into Qt's event loop would end the test program.
 TEST(SoftKeyBarTest, ACommandThatThrowsDoesNotEscape) {
+    testing::ScriptedMessageBoxes boxes;
+    ScopedMessageBoxes installed(boxes);
     PhoneWindow window;
-    window.softKeys().setLeft("Go", [] { throw faults::Fault("broken"); });
+    int runs = 0;
+    window.softKeys().setLeft("Go", [&runs] {
+        ++runs;
+        throw faults::Fault("broken");
+    });
     showActive(window);
     QTest::keyClick(&window, Qt::Key_F1);
-    SUCCEED();  // reaching this line is the test: the exception stayed in the bar
+    QTest::keyClick(&window, Qt::Key_F1);
+    // The bar only beeps, shows no box, and the key still runs its command.
+    EXPECT_EQ(runs, 2);
+    EXPECT_TRUE(boxes.shown().empty());
 }
 
 TEST(FullWindowDialogTest, CoversItsWindowAndClosesWithItsOwnSoftKeys) {
