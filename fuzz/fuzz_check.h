@@ -20,17 +20,19 @@ inline void check(bool holds, const char* what) {
     }
 }
 
-// A folder of this process, made on first use; the files in it are overwritten by each input.
-inline const std::string& scratchFolder() {
-    static const std::string folder = [] {
-        char name[] = "/tmp/bravik-fuzz-XXXXXX";
-        check(mkdtemp(name) != nullptr, "cannot make a scratch folder");
+// A folder of this process, made on first use and removed at exit; the files in it are
+// overwritten by each input. A plain array, so that it is still there when the exit handler runs.
+inline std::string scratchFolder() {
+    static char folder[] = "/tmp/bravik-fuzz-XXXXXX";
+    static const bool made = [] {
+        check(mkdtemp(folder) != nullptr, "cannot make a scratch folder");
         std::atexit([] {
             std::error_code ignored;
-            std::filesystem::remove_all(scratchFolder(), ignored);
+            std::filesystem::remove_all(folder, ignored);
         });
-        return std::string(name);
+        return true;
     }();
+    static_cast<void>(made);
     return folder;
 }
 
