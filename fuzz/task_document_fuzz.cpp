@@ -27,12 +27,21 @@ bool sameSchedules(const Task::Schedules& a, const Task::Schedules& b) {
     return true;
 }
 
-void checkSame(const TaskDocument& original, const TaskDocument& copy, const char* what) {
+void checkSameTask(const TaskDocument& original, const TaskDocument& copy, const char* what) {
     const Task a = original.task();
     const Task b = copy.task();
     check(a.appName() == b.appName() && a.commandLine() == b.commandLine(), what);
     check(sameSchedules(a.schedules(), b.schedules()), what);
-    check(original.reminder() == copy.reminder(), what);
+}
+
+// The alarm as it acts: without a sound, the volume and the override change nothing, and the
+// console does not write them.
+std::optional<Reminder> effective(std::optional<Reminder> reminder) {
+    if (reminder && !reminder->sound) {
+        reminder->volume = Reminder::kMaximumVolume;
+        reminder->systemOverride = false;
+    }
+    return reminder;
 }
 
 }  // namespace
@@ -52,7 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string savedPath = bravik::fuzz::scratchFolder() + "/saved.task";
     document->save(savedPath);
     const TaskDocument saved = TaskDocument::open(savedPath);
-    checkSame(*document, saved, "a saved document loads as another task");
+    checkSameTask(*document, saved, "a saved document loads as another task");
+    check(saved.reminder() == document->reminder(), "a saved document loads as another alarm");
     check(saved.serialize() == document->serialize(), "a saved document saves differently");
 
     // What the editors do on OK: every part written anew from what was read.
@@ -62,6 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         edited.replaceReminder(*reminder);
     }
     edited.save(savedPath);
-    checkSame(*document, TaskDocument::open(savedPath), "a rewritten document changed its task");
+    const TaskDocument rewritten = TaskDocument::open(savedPath);
+    checkSameTask(*document, rewritten, "a rewritten document changed its task");
+    check(effective(rewritten.reminder()) == effective(document->reminder()),
+          "a rewritten document changed its alarm");
     return 0;
 }
