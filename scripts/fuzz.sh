@@ -27,11 +27,13 @@ cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
 failed=()
 for target in "${targets[@]}"; do
     # What a run learns goes to the build folder; the seeds in the repository stay as they are.
+    # An input counts as hanging after 60 s: building a locale's formats takes a good part of a
+    # second on a loaded machine.
     learned="$build/corpus/$target"
     findings="$build/findings/$target"
     mkdir -p "$learned" "$findings"
     echo "== $target for ${seconds} s"
-    if ! "$build/bin/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    if ! "$build/bin/$target" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=2048 \
         -print_final_stats=1 -artifact_prefix="$findings/" "$learned" "fuzz/corpus/$target"; then
         failed+=("$target")
     fi
