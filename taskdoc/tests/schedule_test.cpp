@@ -436,7 +436,7 @@ TEST(ScheduleTest, PrintedMasksParseBackToTheSameSchedule) {
         std::uniform_int_distribution<unsigned> anyValue(f.lo, f.hi);
         for (int i = 0; i < 300; ++i) {
             // Sparse, even and dense masks give single values, pairs and long runs.
-            const double density = std::array{0.15, 0.5, 0.85}[i % 3];
+            const double density = std::array{0.15, 0.5, 0.85}[static_cast<std::size_t>(i % 3)];
             std::uint64_t mask = 0;
             for (unsigned v = f.lo; v <= f.hi; ++v) {
                 if (unit(random) < density) {
