@@ -215,7 +215,14 @@ std::string declaredEncoding(std::string_view content) {
         return {};
     }
     const std::string_view declaration = content.substr(0, content.find("?>"));
-    auto at = declaration.find("encoding");
+    // The pseudo-attribute itself, not a name that ends in "encoding": the parser reads the
+    // declaration's attributes by name, and saving removes only "encoding", so a document read
+    // in the encoding of "xencoding" would be saved as UTF-8 still naming it, and read wrongly.
+    std::size_t at = declaration.find("encoding");
+    while (at != std::string_view::npos &&
+           std::string_view(" \t\r\n").find(declaration[at - 1]) == std::string_view::npos) {
+        at = declaration.find("encoding", at + 1);
+    }
     if (at == std::string_view::npos) {
         return {};
     }

@@ -365,6 +365,16 @@ TEST(XmlDocumentTest, DeclaredEncodingsAreConvertedToUtf8) {
     }
 }
 
+TEST(XmlDocumentTest, OnlyTheEncodingPseudoAttributeNamesTheEncoding) {
+    // Read as Latin-1 and saved as UTF-8 still naming Latin-1, "café" came back as "cafÃ©".
+    const char* const kDeclaration = "<?xml version=\"1.0\" CCencoding=\"ISO-8859-1\"?>";
+    const XmlDocument utf8 = XmlDocument::parse(std::string(kDeclaration) + "<a>caf\xC3\xA9</a>");
+    const XmlDocument reread = XmlDocument::parse(utf8.serialize());
+    EXPECT_EQ(reread.documentElement()->text(), "caf\xC3\xA9");
+    EXPECT_EQ(reread.serialize(), utf8.serialize());
+    EXPECT_THROW(XmlDocument::parse(std::string(kDeclaration) + "<a>caf\xE9</a>"), faults::FaultEx);
+}
+
 TEST(XmlDocumentTest, NotWellFormedDocumentsRaiseTheParseFault) {
     const struct {
         const char* name;
