@@ -18,10 +18,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <iterator>
-#include <map>
 #include <memory>
 
 #include "common/faults.h"
+#include "common/recently_used.h"
 #include "common/text.h"
 
 namespace bravik::locale {
@@ -44,6 +44,22 @@ std::string icuLocaleId(std::string_view name) {
     }
     return id;
 }
+
+// The ICU locale of an id, or none when ICU cannot represent it: a language part of 12 letters
+// or more, a keyword part it cannot read. ICU then makes a "bogus" locale, and its formatters
+// crash on that, so such a locale never reaches them: every query fails as for a locale that
+// has no data.
+std::optional<icu::Locale> usableLocale(const std::string& id) {
+    icu::Locale loc(id.c_str());
+    if (loc.isBogus()) {
+        return std::nullopt;
+    }
+    return loc;
+}
+
+// The locales whose formats and collators are kept: a program works in one or two, and a caller
+// that goes through many (bravikctl describing in every locale) keeps only the last few.
+constexpr std::size_t kKeptLocales = 8;
 
 std::string toUtf8(const icu::UnicodeString& text) {
     std::string utf8;
@@ -106,10 +122,15 @@ std::unique_ptr<icu::DateFormat> patternFormat(icu::DateTimePatternGenerator* ge
     return prepared(format.release(), zone);
 }
 
+// No formats at all for a locale that ICU cannot use.
 DateTimeFormats buildFormats(const std::string& id) {
-    const icu::Locale loc(id.c_str());
-    std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(u"UTC"));
     DateTimeFormats formats;
+    const std::optional<icu::Locale> usable = usableLocale(id);
+    if (!usable) {
+        return formats;
+    }
+    const icu::Locale& loc = *usable;
+    std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(u"UTC"));
     UErrorCode status = U_ZERO_ERROR;
     formats.fields = std::make_unique<icu::GregorianCalendar>(*zone, loc, status);
     if (U_FAILURE(status)) {
@@ -142,12 +163,7 @@ public:
     // "" when the locale's format could not be built or a field is out of range.
     std::string format(const std::string& localeId, Which which, int year, int month, int day,
                        int hour, int minute) {
-        const std::string id = icuLocaleId(localeId);
-        auto found = m_formats.find(id);
-        if (found == m_formats.end()) {
-            found = m_formats.emplace(id, buildFormats(id)).first;
-        }
-        DateTimeFormats& formats = found->second;
+        DateTimeFormats& formats = m_formats.get(icuLocaleId(localeId), buildFormats);
         const auto& format = formats.*which;
         if (!formats.fields || !format) {
             return {};
@@ -165,7 +181,7 @@ public:
     }
 
 private:
-    std::map<std::string, DateTimeFormats> m_formats;
+    RecentlyUsed<std::string, DateTimeFormats> m_formats{kKeptLocales};
 };
 
 FormatCache& formatCache() {
@@ -178,14 +194,11 @@ FormatCache& formatCache() {
 class CollatorCache {
 public:
     int compare(const std::string& localeId, std::string_view a, std::string_view b) {
-        const std::string id = icuLocaleId(localeId);
-        auto found = m_collators.find(id);
-        if (found == m_collators.end()) {
-            found = m_collators.emplace(id, create(id)).first;
-        }
-        if (found->second) {
+        const std::unique_ptr<icu::Collator>& collator =
+            m_collators.get(icuLocaleId(localeId), create);
+        if (collator) {
             UErrorCode status = U_ZERO_ERROR;
-            const UCollationResult result = found->second->compareUTF8(
+            const UCollationResult result = collator->compareUTF8(
                 icu::StringPiece(a.data(), static_cast<int32_t>(a.size())),
                 icu::StringPiece(b.data(), static_cast<int32_t>(b.size())), status);
             if (U_SUCCESS(status)) {
@@ -199,9 +212,12 @@ public:
 
 private:
     static std::unique_ptr<icu::Collator> create(const std::string& id) {
+        const std::optional<icu::Locale> loc = usableLocale(id);
+        if (!loc) {
+            return nullptr;
+        }
         UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::Collator> collator(
-            icu::Collator::createInstance(icu::Locale(id.c_str()), status));
+        std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(*loc, status));
         if (U_FAILURE(status)) {
             return nullptr;
         }
@@ -209,7 +225,7 @@ private:
         return collator;
     }
 
-    std::map<std::string, std::unique_ptr<icu::Collator>> m_collators;
+    RecentlyUsed<std::string, std::unique_ptr<icu::Collator>> m_collators{kKeptLocales};
 };
 
 // The abbreviations Windows gives these languages. They differ from ISO 639-2 by the country
@@ -304,8 +320,12 @@ enum class NameList { Weekdays, Months };
 
 // Entry index of the locale's day or month names, in the format context.
 std::string nameFromSymbols(const std::string& localeId, NameList list, int index, NameForm form) {
+    const std::optional<icu::Locale> loc = usableLocale(icuLocaleId(localeId));
+    if (!loc) {
+        return {};
+    }
     UErrorCode status = U_ZERO_ERROR;
-    const icu::DateFormatSymbols symbols(icu::Locale(icuLocaleId(localeId).c_str()), status);
+    const icu::DateFormatSymbols symbols(*loc, status);
     if (U_FAILURE(status)) {
         return {};
     }
@@ -337,9 +357,12 @@ std::string monthName(const std::string& localeId, int month, NameForm form) {
 }
 
 int firstDayOfWeek(const std::string& localeId) {
+    const std::optional<icu::Locale> loc = usableLocale(icuLocaleId(localeId));
+    if (!loc) {
+        return 0;
+    }
     UErrorCode status = U_ZERO_ERROR;
-    const std::unique_ptr<icu::Calendar> calendar(
-        icu::Calendar::createInstance(icu::Locale(icuLocaleId(localeId).c_str()), status));
+    const std::unique_ptr<icu::Calendar> calendar(icu::Calendar::createInstance(*loc, status));
     if (U_FAILURE(status)) {
         return 0;
     }

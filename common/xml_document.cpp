@@ -215,7 +215,14 @@ std::string declaredEncoding(std::string_view content) {
         return {};
     }
     const std::string_view declaration = content.substr(0, content.find("?>"));
-    auto at = declaration.find("encoding");
+    // The pseudo-attribute itself, not a name that ends in "encoding": the parser reads the
+    // declaration's attributes by name, and saving removes only "encoding", so a document read
+    // in the encoding of "xencoding" would be saved as UTF-8 still naming it, and read wrongly.
+    std::size_t at = declaration.find("encoding");
+    while (at != std::string_view::npos &&
+           std::string_view(" \t\r\n").find(declaration[at - 1]) == std::string_view::npos) {
+        at = declaration.find("encoding", at + 1);
+    }
     if (at == std::string_view::npos) {
         return {};
     }
@@ -415,6 +422,57 @@ struct StringWriter : pugi::xml_writer {
         text.append(static_cast<const char*>(data), size);
     }
 };
+
+// A reader turns a carriage return written as it is into a line feed (XML's end-of-line
+// handling), so one in a text node must be written as "&#13;", as pugixml writes it in attribute
+// values but not in text. pugixml cannot be told to; the text nodes of a copy of the document get
+// this byte in its place instead, and the written text gets the reference for it. The byte is
+// never part of UTF-8, and every value of a document is UTF-8.
+constexpr char kCarriageReturnMark = '\xFF';
+
+bool isTextNode(const pugi::xml_node& node) {
+    return node.type() == pugi::node_pcdata;
+}
+
+bool textHoldsCarriageReturn(const pugi::xml_node& node) {
+    return isTextNode(node) && std::string_view(node.value()).find('\r') != std::string_view::npos;
+}
+
+bool anyTextHoldsCarriageReturn(const pugi::xml_document& document) {
+    std::size_t depth = 0;
+    for (pugi::xml_node node = document.first_child(); node;
+         node = nextBelow(node, document, true, depth)) {
+        if (textHoldsCarriageReturn(node)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void markCarriageReturnsInText(pugi::xml_document& document) {
+    std::size_t depth = 0;
+    for (pugi::xml_node node = document.first_child(); node;
+         node = nextBelow(node, document, true, depth)) {
+        if (textHoldsCarriageReturn(node)) {
+            std::string value = node.value();
+            std::replace(value.begin(), value.end(), '\r', kCarriageReturnMark);
+            node.set_value(value.c_str());
+        }
+    }
+}
+
+std::string replaceMarks(std::string_view text) {
+    std::string result;
+    result.reserve(text.size());
+    for (const char c : text) {
+        if (c == kCarriageReturnMark) {
+            result += "&#13;";
+        } else {
+            result += c;
+        }
+    }
+    return result;
+}
 
 }  // namespace
 
@@ -671,9 +729,16 @@ std::string XmlDocument::serialize() const {
     // writes `<?xml version="1.0"?>` itself should it ever be missing. Indentation grows with
     // the depth, so a deeply nested document is written without it.
     const bool indent = maximumDepth(*m_document) <= kMaxIndentedDepth;
-    m_document->save(writer, "\t", indent ? pugi::format_default : pugi::format_raw,
-                     pugi::encoding_utf8);
-    return std::move(writer.text);
+    const unsigned format = indent ? pugi::format_default : pugi::format_raw;
+    if (!anyTextHoldsCarriageReturn(*m_document)) {
+        m_document->save(writer, "\t", format, pugi::encoding_utf8);
+        return std::move(writer.text);
+    }
+    pugi::xml_document marked;
+    marked.reset(*m_document);
+    markCarriageReturnsInText(marked);
+    marked.save(writer, "\t", format, pugi::encoding_utf8);
+    return replaceMarks(writer.text);
 }
 
 }  // namespace bravik::xml

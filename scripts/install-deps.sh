@@ -20,6 +20,9 @@ packages=(
     pulseaudio pulseaudio-utils
     # The alarm window's painting test draws text offscreen, which needs a font.
     fonts-dejavu-core
+    # scripts/fuzz.sh builds with clang; libFuzzer and the sanitizer runtimes are only
+    # recommended by it.
+    clang libclang-rt-14-dev
 )
 
 missing=()

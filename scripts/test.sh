@@ -46,3 +46,7 @@ if [ "${BRAVIK_SKIP_SANITIZERS:-0}" != 1 ]; then
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
         run_suite build-sanitize -DBRAVIK_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DBRAVIK_BENCHMARKS=OFF
 fi
+
+# The fuzz targets, briefly: each about 15 s from its seeds, so that a parser change that
+# crashes on hostile input shows here. Longer runs: scripts/fuzz.sh [SECONDS].
+bash scripts/fuzz.sh 15

@@ -96,26 +96,31 @@ std::uint64_t parseField(std::string_view text, unsigned limit, int errorCode) {
     }
 }
 
-// Prints one run of values: alone, as two list items, or as a range.
-void appendRun(std::string& out, unsigned lo, unsigned hi, const SeparatorTable& separators,
-               const ValuePrinter& print) {
+// How a run of exactly two values prints: as two list items ("4,5"), or as a range ("4-5").
+enum class PairForm { Items, Range };
+
+// Prints one run of values: alone, as a pair in pairForm, or as a range.
+void appendRun(std::string& out, unsigned lo, unsigned hi, PairForm pairForm,
+               const SeparatorTable& separators, const ValuePrinter& print) {
     out += print(lo);
     if (hi == lo) {
         return;
     }
-    out += hi == lo + 1 ? separators.list : separators.range;
+    out += hi == lo + 1 && pairForm == PairForm::Items ? separators.list : separators.range;
     out += print(hi);
 }
 
 // Joins runs given in order; the last of several is preceded by the last-item separator.
+// pairForm(i) says how run i prints when it holds two values.
+template <typename PairFormOf>
 std::string joinRuns(const std::vector<YearRange>& runs, const SeparatorTable& separators,
-                     const ValuePrinter& print) {
+                     const ValuePrinter& print, PairFormOf pairForm) {
     std::string out;
     for (std::size_t i = 0; i < runs.size(); ++i) {
         if (i > 0) {
             out += i + 1 == runs.size() ? separators.lastItem : separators.list;
         }
-        appendRun(out, runs[i].lo, runs[i].hi, separators, print);
+        appendRun(out, runs[i].lo, runs[i].hi, pairForm(i), separators, print);
     }
     return out;
 }
@@ -320,12 +325,20 @@ std::string formatValueSet(std::uint64_t mask, const SeparatorTable& separators,
         }
         runs.push_back({static_cast<std::uint16_t>(lo), static_cast<std::uint16_t>(v - 1)});
     }
-    return joinRuns(runs, separators, print);
+    return joinRuns(runs, separators, print, [](std::size_t) { return PairForm::Items; });
 }
 
 std::string formatYears(const YearRanges& years, const SeparatorTable& separators,
                         const ValuePrinter& print) {
-    return joinRuns(years.ranges(), separators, print);
+    // Two years that share one with a neighbouring range print as a range: as two single years
+    // they would read back as singles that the neighbour absorbs, and "2009-2010,2010-2012"
+    // would print as "2009,2010,2010-2012", then read and print as "2009,2010-2012".
+    const auto& ranges = years.ranges();
+    return joinRuns(ranges, separators, print, [&ranges](std::size_t i) {
+        const bool sharesWithEarlier = i > 0 && ranges[i - 1].hi == ranges[i].lo;
+        const bool sharesWithLater = i + 1 < ranges.size() && ranges[i + 1].lo == ranges[i].hi;
+        return sharesWithEarlier || sharesWithLater ? PairForm::Range : PairForm::Items;
+    });
 }
 
 unsigned fieldKinds(const Schedule& schedule) {

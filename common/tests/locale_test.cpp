@@ -180,6 +180,39 @@ TEST(LocaleFormatTest, FieldsOutOfRangeGiveAnEmptyText) {
     EXPECT_EQ(locale::shortDate("en_US", 2009, 3, 2), "3/2/2009");
 }
 
+TEST(LocaleFormatTest, LocalesThatIcuCannotRepresentFailEveryQuery) {
+    // ICU makes a "bogus" locale of these, and its formatters crash on one.
+    for (const char* id : {"aaaaaaaaaaaa", "abcdefghijklmnopqrstuvwxyz_DE", "de@x=",
+                           "de_DE@aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+                           "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa=b"}) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(locale::shortDate(id, 2009, 3, 2), "");
+        EXPECT_EQ(locale::shortTime(id, 8, 0), "");
+        EXPECT_EQ(locale::hourText(id, 8), "");
+        EXPECT_EQ(locale::dayName(id, 1, NameForm::Full), "");
+        EXPECT_EQ(locale::monthName(id, 1, NameForm::Abbreviated), "");
+        EXPECT_EQ(locale::firstDayOfWeek(id), 0);
+        // Without a collator the order is by bytes.
+        EXPECT_EQ(locale::collate(id, "b", "A"), 1);
+    }
+    // An unknown language of up to eleven letters is ICU's root locale, and formats.
+    EXPECT_EQ(locale::shortTime("aaaaaaaaaaa", 8, 0), "08:00");
+}
+
+TEST(LocaleFormatTest, FormatsStayRightWhileGoingThroughManyLocales) {
+    // Only a few locales' formats are kept; one dropped for others is built again.
+    const std::vector<std::string> locales{"en_US", "de_DE", "fr_FR", "ja_JP", "es_ES", "it_IT",
+                                           "nl_NL", "pt_BR", "sv_SE", "pl_PL", "ru_RU", "ko_KR"};
+    for (int round = 0; round < 2; ++round) {
+        for (const std::string& id : locales) {
+            EXPECT_NE(locale::shortTime(id, 8, 0), "") << id;
+            EXPECT_EQ(locale::collate(id, "a", "B"), -1) << id;
+        }
+        EXPECT_EQ(locale::shortTime("en_US", 8, 0), "8:00 AM");
+        EXPECT_EQ(locale::shortDate("de_DE", 2009, 3, 2), "2.3.2009");
+    }
+}
+
 TEST(LocaleNamesTest, DayAndMonthNames) {
     const struct {
         const char* locale;

@@ -296,6 +296,32 @@ TEST(XmlDocumentTest, SerializesWithTheVersionDeclarationAndRoundTrips) {
     EXPECT_EQ(testsupport::strictXmlError(text), std::nullopt);
 }
 
+TEST(XmlDocumentTest, TextAndAttributesKeepCarriageReturnsThroughASave) {
+    // A carriage return written as it is would be read back as a line feed.
+    const XmlDocument loaded =
+        XmlDocument::parse("<reminder sound=\"s&#13;\"><message>a&#13;b\r\nc</message></reminder>");
+    XmlDocument created = XmlDocument::create();
+    created.appendDocumentElement("message").appendText("x\r\ny\r");
+    const struct {
+        const char* name;
+        const XmlDocument& document;
+        const char* text;
+    } kCases[] = {
+        {"loaded", loaded, "a\rb\nc"},
+        {"set", created, "x\r\ny\r"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const std::string written = c.document.serialize();
+        EXPECT_EQ(written.find('\r'), std::string::npos) << written;
+        EXPECT_EQ(testsupport::strictXmlError(written), std::nullopt);
+        const XmlDocument reread = XmlDocument::parse(written);
+        EXPECT_EQ(reread.documentElement()->text(), c.text);
+        EXPECT_EQ(reread.serialize(), written);
+    }
+    EXPECT_EQ(XmlDocument::parse(loaded.serialize()).documentElement()->attribute("sound"), "s\r");
+}
+
 // The reason a parse failed: its code, and the text a user sees.
 std::pair<faults::FaultCode, std::string> parseFailure(std::string_view content) {
     try {
@@ -337,6 +363,16 @@ TEST(XmlDocumentTest, DeclaredEncodingsAreConvertedToUtf8) {
         EXPECT_EQ(written.rfind("<?xml version=\"1.0\"?>", 0), 0u) << written;
         EXPECT_EQ(testsupport::strictXmlError(written), std::nullopt) << written;
     }
+}
+
+TEST(XmlDocumentTest, OnlyTheEncodingPseudoAttributeNamesTheEncoding) {
+    // Read as Latin-1 and saved as UTF-8 still naming Latin-1, "café" came back as "cafÃ©".
+    const char* const kDeclaration = "<?xml version=\"1.0\" CCencoding=\"ISO-8859-1\"?>";
+    const XmlDocument utf8 = XmlDocument::parse(std::string(kDeclaration) + "<a>caf\xC3\xA9</a>");
+    const XmlDocument reread = XmlDocument::parse(utf8.serialize());
+    EXPECT_EQ(reread.documentElement()->text(), "caf\xC3\xA9");
+    EXPECT_EQ(reread.serialize(), utf8.serialize());
+    EXPECT_THROW(XmlDocument::parse(std::string(kDeclaration) + "<a>caf\xE9</a>"), faults::FaultEx);
 }
 
 TEST(XmlDocumentTest, NotWellFormedDocumentsRaiseTheParseFault) {

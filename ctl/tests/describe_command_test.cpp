@@ -98,6 +98,25 @@ TEST_F(DescribeCommandTest, PrintsTheReasonForAScheduleThatCannotBeDescribed) {
     EXPECT_EQ(fromSchedule.out, "Invalid argument\n");
 }
 
+TEST_F(DescribeCommandTest, ALocaleThatIcuCannotRepresentIsAFailureNotACrash) {
+    const struct {
+        std::vector<std::string> args;
+        std::vector<std::string> environment;
+    } kCases[] = {
+        {{"--locale", "aaaaaaaaaaaa"}, {}},
+        {{}, {"LC_ALL=aaaaaaaaaaaa", "LC_MESSAGES=", "LANG="}},
+        {{}, {"LC_ALL=", "LC_MESSAGES=", "LANG=aaaaaaaaaaaaaaaaaaaa_DE.UTF-8"}},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(testing::PrintToString(c.args) + testing::PrintToString(c.environment));
+        std::vector<std::string> args{"--schedule", "minutes=0 hours=8"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const auto run = bravikctl(args, c.environment);
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        EXPECT_EQ(run.out, "Invalid argument\n");
+    }
+}
+
 TEST_F(DescribeCommandTest, RefusesBadArgumentsAndInvalidSchedules) {
     const std::string invalid = writeTask(R"(<schedule hours="24"/>)");
     const struct {

@@ -281,6 +281,13 @@ TEST(YearRangesTest, ParsesAndPrintsBack) {
         {"1-2,4-5,7-8,0-9", {{0, 9}}, "0-9"},
         {"2012-2008", {{2008, 2012}}, "2008-2012"},
         {"2008-2009", {{2008, 2009}}, "2008,2009"},
+        // Two years that share one with a neighbour stay a range: as two single years they
+        // would read back as other ranges, and print differently.
+        {"2009-2010,2010-2012", {{2009, 2010}, {2010, 2012}}, "2009-2010,2010-2012"},
+        {"2005-2010,2010-2011", {{2005, 2010}, {2010, 2011}}, "2005-2010,2010-2011"},
+        {"2008-2009,2009-2010,2012-2013",
+         {{2008, 2009}, {2009, 2010}, {2012, 2013}},
+         "2008-2009,2009-2010,2012,2013"},
         {"2000-2020,2005-2010", {{2000, 2020}}, "2000-2020"},
         {"2005-2010,2008-2015", {{2005, 2015}}, "2005-2015"},
         {"2008-2015,2005-2010", {{2005, 2015}}, "2005-2015"},
@@ -429,7 +436,7 @@ TEST(ScheduleTest, PrintedMasksParseBackToTheSameSchedule) {
         std::uniform_int_distribution<unsigned> anyValue(f.lo, f.hi);
         for (int i = 0; i < 300; ++i) {
             // Sparse, even and dense masks give single values, pairs and long runs.
-            const double density = std::array{0.15, 0.5, 0.85}[i % 3];
+            const double density = std::array{0.15, 0.5, 0.85}[static_cast<std::size_t>(i % 3)];
             std::uint64_t mask = 0;
             for (unsigned v = f.lo; v <= f.hi; ++v) {
                 if (unit(random) < density) {
@@ -495,16 +502,14 @@ TEST(YearRangesTest, GeneratedListsKeepTheirYearsAndPrintStably) {
         const YearRanges years = yearsOf(text);
         expectListedYears(years);
 
-        // Printing and reading back keeps the years. The first round may still change the
-        // ranges (a two-year range reads back as two single years; a single year stored after a
-        // longer range ending in it is absorbed), after that the text stays as it is.
+        // Printing and reading back keeps the years, and the text at once: a two-year range may
+        // read back as two single years, but it prints the same.
         const std::string printed = documentText(years);
         const YearRanges reread = yearsOf(printed);
         SCOPED_TRACE(printed);
         expectListedYears(reread);
         EXPECT_EQ(reread, years);
-        const std::string reprinted = documentText(reread);
-        EXPECT_EQ(documentText(yearsOf(reprinted)), reprinted);
+        EXPECT_EQ(documentText(reread), printed);
     }
 }
 

@@ -326,9 +326,11 @@ TEST_F(TaskStoreTest, NamesThatWouldNameAnotherFileAreRefused) {
     const std::string withNul("a\0b", 3);
     const std::string slashText = resources::loadString(kBadTaskName);
     const std::string nulText = "A task name can't contain a NUL character.";
-    for (const auto& [name, text] :
+    for (const auto& [badName, text] :
          {std::pair{std::string("../escape"), slashText}, std::pair{std::string("a/b"), slashText},
           std::pair{withNul, nulText}}) {
+        // A plain reference for the lambdas below: clang 14 cannot capture a structured binding.
+        const std::string& name = badName;
         SCOPED_TRACE(name);
         const std::vector<std::pair<const char*, std::function<void()>>> kOperations = {
             {"taskFilePath", [&] { m_store.taskFilePath(name, TaskState::Enabled); }},
