@@ -194,9 +194,7 @@ FormatCache& formatCache() {
 class CollatorCache {
 public:
     int compare(const std::string& localeId, std::string_view a, std::string_view b) {
-        const std::unique_ptr<icu::Collator>& collator =
-            m_collators.get(icuLocaleId(localeId), create);
-        if (collator) {
+        if (icu::Collator* collator = find(localeId)) {
             UErrorCode status = U_ZERO_ERROR;
             const UCollationResult result = collator->compareUTF8(
                 icu::StringPiece(a.data(), static_cast<int32_t>(a.size())),
@@ -210,7 +208,31 @@ public:
         return byBytes < 0 ? -1 : (byBytes > 0 ? 1 : 0);
     }
 
+    std::string key(const std::string& localeId, std::string_view text) {
+        icu::Collator* collator = find(localeId);
+        if (!collator) {
+            return std::string(text);
+        }
+        const icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(
+            icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+        std::string key(64, '\0');
+        for (;;) {
+            const int32_t length = collator->getSortKey(
+                unicode, reinterpret_cast<uint8_t*>(key.data()), static_cast<int32_t>(key.size()));
+            if (length <= static_cast<int32_t>(key.size())) {
+                // The key ends with a zero byte, which adds nothing to the order.
+                key.resize(static_cast<std::size_t>(std::max(length - 1, 0)));
+                return key;
+            }
+            key.resize(static_cast<std::size_t>(length));
+        }
+    }
+
 private:
+    icu::Collator* find(const std::string& localeId) {
+        return m_collators.get(icuLocaleId(localeId), create).get();
+    }
+
     static std::unique_ptr<icu::Collator> create(const std::string& id) {
         const std::optional<icu::Locale> loc = usableLocale(id);
         if (!loc) {
@@ -425,9 +447,17 @@ std::string foldCase(std::string_view text) {
     return toUtf8(folded);
 }
 
-int collate(const std::string& localeId, std::string_view a, std::string_view b) {
+static CollatorCache& collators() {
     static CollatorCache cache;
-    return cache.compare(localeId, a, b);
+    return cache;
+}
+
+int collate(const std::string& localeId, std::string_view a, std::string_view b) {
+    return collators().compare(localeId, a, b);
+}
+
+std::string collationKey(const std::string& localeId, std::string_view text) {
+    return collators().key(localeId, text);
 }
 
 }  // namespace bravik::locale

@@ -66,5 +66,8 @@ std::string foldCase(std::string_view text);
 // Order for display lists: ICU's collator for the locale at secondary strength (case ignored,
 // accents not). -1, 0 or 1. Text that is not valid UTF-8 sorts as if each bad byte were U+FFFD.
 int collate(const std::string& localeId, std::string_view a, std::string_view b);
+// A key whose byte order is collate's order (and equal keys collate equal), for sorting many
+// texts: computing the keys once is far cheaper than comparing the texts again and again.
+std::string collationKey(const std::string& localeId, std::string_view text);
 
 }  // namespace bravik::locale

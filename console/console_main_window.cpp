@@ -14,6 +14,7 @@
 #include "console/about_box.h"
 #include "console/core/companion_launch.h"
 #include "console/editors/alarm_commit.h"
+#include "console/task_load_failure.h"
 #include "platform/process_start.h"
 #include "platform/settings_store.h"
 #include "platform/user_folders.h"
@@ -93,6 +94,17 @@ std::string helpPagePath(const std::string& modulePath, locale::LangId language)
     return std::filesystem::exists(localized, error) ? localized : modulePath + ".htm";
 }
 
+void createTasksFolder(taskdoc::TaskStore& tasks, const resources::ResourceModule& strings) {
+    const std::string folder = tasks.tasksFolder();
+    try {
+        tasks.ensureTasksFolder();
+    } catch (const faults::IFaultBase& fault) {
+        const std::string reason = faults::faultText(fault);
+        const std::string& format = strings.string(kCantCreateTasksFolder);
+        throw faults::Fault(resources::formatMessage(format, {folder, reason}).value_or(reason));
+    }
+}
+
 void restartConsole() {
     platform::startExecutable(platform::modulePath(), {});
 }
@@ -103,10 +115,10 @@ DescriptionLocales descriptionLocales(const resources::ResourceModule& module) {
 
 ConsoleMainWindow::ConsoleMainWindow(const ConsoleServices& services)
     : m_services(services), m_context{services.resources, descriptionLocales(services.resources)} {
-    setWindowTitle(ui::toQString(resources::loadString(kAppTitle)));
+    setWindowTitle(ui::toQString(m_services.resources.string(kAppTitle)));
     m_popups = ui::buildMenuBar(services.resources, kMainMenu, this);
     if (m_popups.size() < 2) {
-        throw faults::Fault(resources::loadString(kCannotCreateMainWindow));
+        throw faults::Fault(m_services.resources.string(kCannotCreateMainWindow));
     }
     const int smallIcon = style()->pixelMetric(QStyle::PM_SmallIconSize);
     m_list = new TaskListControl(services.tasks, m_context,
@@ -215,7 +227,7 @@ void ConsoleMainWindow::updateActionsMenu(QMenu& popup) {
         for (QAction* action : popup.actions()) {
             if (ui::commandOf(action) == from) {
                 QAction* replacement =
-                    ui::makeCommandAction(resources::loadString(text), to, &popup);
+                    ui::makeCommandAction(m_services.resources.string(text), to, &popup);
                 popup.insertAction(action, replacement);
                 popup.removeAction(action);
                 delete action;
@@ -241,22 +253,24 @@ void ConsoleMainWindow::startSchedulerReporting() {
 }
 
 void ConsoleMainWindow::newAlarm() {
+    m_list->finishLoading();
     ui::guarded(this, failure(kCantCreateAlarm), [&] {
         taskdoc::TaskStore& tasks = m_services.tasks;
         TaskModel model{
             newAlarmDocument(tasks, m_services.settings, platform::systemSoundsFolder()),
-            tasks.firstFreeName(resources::loadString(kAlarmNameFormat)),
-            taskdoc::TaskState::Enabled};
+            tasks.firstFreeName(m_services.resources.string(kAlarmNameFormat)),
+            taskdoc::TaskState::Enabled, true};
         addEditedTask(model, m_services.editors.editAlarm(this, model).result());
     });
 }
 
 void ConsoleMainWindow::newTask() {
+    m_list->finishLoading();
     ui::guarded(this, failure(kCantCreateTask), [&] {
         taskdoc::TaskStore& tasks = m_services.tasks;
         TaskModel model{taskdoc::TaskDocument::create(),
-                        tasks.firstFreeName(resources::loadString(kTaskNameFormat)),
-                        taskdoc::TaskState::Enabled};
+                        tasks.firstFreeName(m_services.resources.string(kTaskNameFormat)),
+                        taskdoc::TaskState::Enabled, true};
         addEditedTask(model, m_services.editors.editTask(this, model).result());
     });
 }
@@ -268,8 +282,10 @@ void ConsoleMainWindow::addEditedTask(TaskModel& model, EditorFlags result) {
     taskdoc::TaskStore& tasks = m_services.tasks;
     int target = -1;
     if (result.has(EditorFlags::NameChanged)) {
-        tasks.deleteTaskFiles(model.name);
-        target = m_list->findItemByName(model.name);
+        // The task the editor's question named, which the new file replaces.
+        const std::string replaced = tasks.existingTaskName(model.name);
+        tasks.deleteTaskFiles(replaced);
+        target = m_list->findItemByName(replaced);
     }
     model.document.save(tasks.taskFilePath(model.name, model.state));
     auto item =
@@ -283,6 +299,7 @@ void ConsoleMainWindow::addEditedTask(TaskModel& model, EditorFlags result) {
 }
 
 void ConsoleMainWindow::editSelected() {
+    m_list->finishLoading();
     int index = m_list->selectedIndex();
     const TaskListItem* item = m_list->itemAt(index);
     if (!item) {
@@ -296,16 +313,7 @@ void ConsoleMainWindow::editSelected() {
         path = tasks.taskFilePath(oldName, item->state());
         document = taskdoc::TaskDocument::open(path);
     } catch (...) {
-        try {
-            const std::string text = faults::currentExceptionText(
-                faults::TextRule::AnyFault, resources::loadString(kUnexpectedError));
-            ui::showError(
-                nullptr, {},
-                resources::formatMessage(resources::loadString(kCantLoadTask), {oldName, text})
-                    .value_or(text));
-        } catch (...) {
-            ui::beep();
-        }
+        showCantLoadTask(m_services.resources, oldName);
         return;
     }
     ui::guarded(this, failure(kCantUpdateTask), [&] {
@@ -317,14 +325,16 @@ void ConsoleMainWindow::editSelected() {
         if (result.has(EditorFlags::FieldsChanged)) {
             model.document.save(path);
         }
-        auto newItem = item->clone(model.name, model.document,
-                                   model.state == taskdoc::TaskState::Enabled, m_context);
+        auto newItem = item->makeSameKind(model.name, model.document,
+                                          model.state == taskdoc::TaskState::Enabled, m_context);
         bool insert = false;
         if (result.has(EditorFlags::NameChanged)) {
-            tasks.deleteTaskFiles(model.name);
+            // The task the editor's question named, which the renamed file replaces.
+            const std::string replaced = tasks.existingTaskName(model.name);
+            tasks.deleteTaskFiles(replaced);
             m_list->removeItem(m_list->selectedIndex());
             item = nullptr;  // destroyed with its entry
-            const int target = m_list->findItemByName(model.name);
+            const int target = m_list->findItemByName(replaced);
             if (target == -1) {
                 insert = true;
             } else {
@@ -333,8 +343,8 @@ void ConsoleMainWindow::editSelected() {
             const taskdoc::MoveResult moved = tasks.moveTaskFile(oldName, model.name, model.state);
             if (!moved) {
                 const auto fault = faults::W32Fault::fromSystemError(moved.error);
-                ui::showError(this, resources::loadString(kError),
-                              resources::formatMessage(resources::loadString(kCantRenameTask),
+                ui::showError(this, m_services.resources.string(kError),
+                              resources::formatMessage(m_services.resources.string(kCantRenameTask),
                                                        {faults::faultText(fault)})
                                   .value_or(faults::faultText(fault)));
                 // The list no longer matches the folder: it is read again once this returns.
@@ -347,12 +357,17 @@ void ConsoleMainWindow::editSelected() {
             m_list->selectItem(m_list->insertSorted(std::move(newItem)));
         } else {
             m_list->replaceItem(index, std::move(newItem));
+            // A renamed entry that took another's place keeps the selection on it.
+            if (result.has(EditorFlags::NameChanged)) {
+                m_list->selectItem(index);
+            }
         }
         startSchedulerReporting();
     });
 }
 
 void ConsoleMainWindow::setSelectedEnabled(bool enabled, Toggle source) {
+    m_list->finishLoading();
     TaskListItem* item = m_list->itemAt(m_list->selectedIndex());
     if (!item) {
         if (source == Toggle::Menu) {
@@ -377,6 +392,7 @@ void ConsoleMainWindow::toggleSelected() {
 }
 
 void ConsoleMainWindow::deleteSelected() {
+    m_list->finishLoading();
     const TaskListItem* item = m_list->itemAt(m_list->selectedIndex());
     if (!item) {
         return;
@@ -384,8 +400,10 @@ void ConsoleMainWindow::deleteSelected() {
     bool confirmed = false;
     // A failure to ask is only a beep; the task stays.
     if (!ui::beepOnFailure([&] {
-            confirmed = ui::askYesNo(this, resources::loadString(kConfirm),
-                                     resources::loadString(kConfirmDelete));
+            const std::string& question = m_services.resources.string(kConfirmDelete);
+            confirmed =
+                ui::askYesNo(this, m_services.resources.string(kConfirm),
+                             resources::formatMessage(question, {item->name()}).value_or(question));
         }) ||
         !confirmed) {
         return;
@@ -469,8 +487,8 @@ void ConsoleMainWindow::chooseLanguage(unsigned command) {
     }
     bool restart = false;
     ui::beepOnFailure([&] {
-        restart = ui::askYesNo(this, resources::loadString(kLanguageChanged),
-                               resources::loadString(kRestartQuestion));
+        restart = ui::askYesNo(this, m_services.resources.string(kLanguageChanged),
+                               m_services.resources.string(kRestartQuestion));
     });
     if (restart) {
         setExitAction(restartConsole);
@@ -489,8 +507,12 @@ void ConsoleMainWindow::openHelp() {
     try {
         const std::string path =
             helpPagePath(m_services.resources.modulePath(), m_services.resources.languageId());
-        if (!path.empty()) {
-            platform::startProgram(path, "");
+        // Opened through an intermediate process, so that the opener, which ends soon, is not
+        // left behind as the console's finished child until the console exits.
+        const std::string opener = platform::findInPath("xdg-open");
+        if (!path.empty() && !opener.empty()) {
+            const std::string arguments[] = {path};
+            platform::startExecutable(opener, arguments);
         }
     } catch (...) {
         // A missing help page is not the console's to report.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/task_list_control.h"
+#include "resources/bravikmc_ids.h"
 #include "ui/phone_window.h"
 
 namespace bravik::platform {
@@ -31,9 +32,12 @@ struct ConsoleServices {
 };
 
 // The commands of the main window's menus.
-inline constexpr unsigned kEnableCommand = 32781;  // not in the menu resource: swapped in
-inline constexpr unsigned kFirstLanguageCommand = 36608;
-inline constexpr unsigned kLastLanguageCommand = 36863;
+// Enable is not in the menu resource, which holds Disable; the two are swapped as the selection's
+// state asks, so Enable's number is the console's own.
+inline constexpr unsigned kEnableCommand = 32781;
+// The Language popup's items are made from the satellites, from its first item's number on.
+inline constexpr unsigned kFirstLanguageCommand = resources::ids::bravikmc::kFirstLanguage;
+inline constexpr unsigned kLastLanguageCommand = kFirstLanguageCommand + 255;
 
 class ConsoleMainWindow : public ui::PhoneWindow {
     Q_OBJECT
@@ -115,6 +119,11 @@ std::vector<locale::LangId> satelliteLanguages(const std::string& modulePath);
 // The help page for the interface language: "<modulePath>.<4 lowercase hex digits>.htm" when
 // that file exists, else "<modulePath>.htm"; empty for a path of 5 characters or fewer.
 std::string helpPagePath(const std::string& modulePath, locale::LangId language);
+
+// Creates the tasks folder at start-up (TaskStore::ensureTasksFolder). Its failure throws a
+// faults::Fault "Can't create the tasks folder '<folder>'" with the reason on a second line, so
+// that the start-up message says which folder it is.
+void createTasksFolder(taskdoc::TaskStore& tasks, const resources::ResourceModule& strings);
 
 // Starts the console again, for a language change: the new process becomes the console once this
 // one has stopped listening. Throws faults::W32Fault when it cannot be started.

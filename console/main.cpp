@@ -15,6 +15,7 @@
 #include "taskdoc/task_store.h"
 #include "ui/home_theme.h"
 #include "ui/message_boxes.h"
+#include "ui/qt_translations.h"
 
 namespace bravik::console {
 namespace {
@@ -23,9 +24,11 @@ using namespace resources::ids::bravikmc;
 
 int run(resources::ResourceModule& module) {
     platform::SettingsStore settings = platform::SettingsStore::openDefault();
-    taskdoc::TaskStore tasks(settings);
-    tasks.ensureTasksFolder();
+    // The language first, so that even a failure to create the tasks folder is reported in it.
     module.loadSatellite(resources::selectStartupLanguage(settings));
+    ui::installQtTranslations(module.languageId());
+    taskdoc::TaskStore tasks(settings);
+    createTasksFolder(tasks, module);
 
     SingleInstance instance;
     if (instance.activateRunning()) {

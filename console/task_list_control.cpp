@@ -6,12 +6,14 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 
 #include "common/faults.h"
 #include "common/locale.h"
 #include "common/message_format.h"
+#include "console/task_load_failure.h"
 #include "platform/stale_files.h"
 #include "resources/bravikmc_ids.h"
 #include "taskdoc/task_store.h"
@@ -30,6 +32,10 @@ namespace {
 // An interrupted save leaves its temporary file behind; one this old belongs to no save in
 // progress.
 constexpr std::chrono::hours kStaleTemporaryAge{1};
+// Loaded before the first paint: more entries than any screen shows.
+constexpr std::size_t kFirstLoad = 64;
+// Loaded at each later turn of the event loop: a few milliseconds' work, so keys stay quick.
+constexpr std::size_t kLoadingStep = 128;
 
 }  // namespace
 
@@ -183,7 +189,7 @@ void TaskListControl::removeItem(int index) {
 
 int TaskListControl::findItemByName(const std::string& name) const {
     for (int i = 0; i < count(); ++i) {
-        if (locale::equalsIgnoreCase(m_entries[static_cast<std::size_t>(i)].item->name(), name)) {
+        if (m_entries[static_cast<std::size_t>(i)].item->name() == name) {
             return i;
         }
     }
@@ -498,7 +504,9 @@ void TaskListControl::keyPressEvent(QKeyEvent* event) {
             selectItem(0);
             break;
         case Qt::Key_End:
-            selectItem(last);
+            // The last entry of the whole list, not of the part loaded so far.
+            finishLoading();
+            selectItem(count() - 1);
             break;
         case Qt::Key_PageDown: {
             if (m_selected < 0) {
@@ -557,6 +565,8 @@ void TaskListControl::mousePressEvent(QMouseEvent* event) {
 
 void TaskListControl::clearEntries() {
     m_entries.clear();
+    m_pending.clear();
+    m_nextPending = 0;
     m_widest = 0;
     m_totalHeight = 0;
     m_offset = 0;
@@ -564,38 +574,60 @@ void TaskListControl::clearEntries() {
     m_top = 0;
 }
 
-void TaskListControl::loadEntries() {
+void TaskListControl::loadPending(std::size_t count) {
+    if (m_loadingStep) {
+        return;
+    }
+    m_loadingStep = true;
     const std::string& folder = m_tasks.tasksFolder();
-    platform::removeStaleTemporaryFiles(folder, kStaleTemporaryAge);
-    const std::string& locale = m_context.locales.userLocale;
-    for (const taskdoc::TaskFile& file : m_tasks.enumerateTaskFiles()) {
+    const int first = this->count();
+    const std::size_t end = std::min(m_pending.size(), m_nextPending + count);
+    while (m_nextPending < end) {
+        const taskdoc::TaskFile& file = m_pending[m_nextPending++];
         try {
             const auto document = taskdoc::TaskDocument::open(folder + "/" + file.fileName);
             Entry entry{0, 0,
                         makeItem(file.taskName, document, file.state == taskdoc::TaskState::Enabled,
                                  m_context)};
             measure(entry);
-            const auto at =
-                std::lower_bound(m_entries.begin(), m_entries.end(), entry.item->name(),
-                                 [&](const Entry& e, const std::string& name) {
-                                     return locale::collate(locale, e.item->name(), name) < 0;
-                                 });
             addToTotals(entry);
-            m_entries.insert(at, std::move(entry));
+            m_entries.push_back(std::move(entry));
         } catch (...) {
-            try {
-                const std::string failure = faults::currentExceptionText(
-                    faults::TextRule::AnyFault, resources::loadString(kUnexpectedError));
-                const std::string text =
-                    resources::formatMessage(resources::loadString(kCantLoadTask),
-                                             {file.fileName, failure})
-                        .value_or(failure);
-                ui::showError(nullptr, {}, text);
-            } catch (...) {
-                ui::beep();
-            }
+            showCantLoadTask(m_context.strings, file.fileName);
         }
     }
+    m_loadingStep = false;
+    if (this->count() > first) {
+        layoutList();
+        // Entries added below the visible area change only the scroll bar.
+        const QRect added = entryRect(first);
+        if (!added.isEmpty()) {
+            viewport()->update(QRect(0, added.top(), viewport()->width(), viewport()->height()));
+        }
+    }
+}
+
+void TaskListControl::scheduleLoading() {
+    if (!loading() || m_stepScheduled) {
+        return;
+    }
+    // One step at a time; a Refresh meanwhile refills the pending files the step then loads.
+    m_stepScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_stepScheduled = false;
+        // Inside the message box of a failed load: the load that showed it goes on afterwards.
+        if (m_loadingStep) {
+            return;
+        }
+        ui::guarded(this, {kCantLoadTasks, kError, kUnexpectedError},
+                    [&] { loadPending(kLoadingStep); });
+        scheduleLoading();
+    });
+}
+
+void TaskListControl::finishLoading() {
+    ui::guarded(this, {kCantLoadTasks, kError, kUnexpectedError},
+                [&] { loadPending(m_pending.size()); });
 }
 
 void TaskListControl::loadTaskList() {
@@ -603,12 +635,31 @@ void TaskListControl::loadTaskList() {
     clearEntries();
     layoutList();
     viewport()->update();
-    ui::guarded(this, {kCantLoadTasks, kError, kUnexpectedError}, [&] { loadEntries(); });
+    ui::guarded(this, {kCantLoadTasks, kError, kUnexpectedError}, [&] {
+        const std::string& folder = m_tasks.tasksFolder();
+        platform::removeStaleTemporaryFiles(folder, kStaleTemporaryAge);
+        std::vector<taskdoc::TaskFile> files = m_tasks.enumerateTaskFiles();
+        // The list's order, by keys computed once: comparing the names themselves would cost
+        // more than loading the first screen.
+        const std::string& locale = m_context.locales.userLocale;
+        std::vector<std::pair<std::string, std::size_t>> keys;
+        keys.reserve(files.size());
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            keys.emplace_back(locale::collationKey(locale, files[i].taskName), i);
+        }
+        std::sort(keys.begin(), keys.end());
+        m_pending.reserve(files.size());
+        for (const auto& key : keys) {
+            m_pending.push_back(std::move(files[key.second]));
+        }
+        loadPending(kFirstLoad);
+    });
     m_offset = 0;
     m_selected = -1;
     m_top = 0;
     layoutList();
     viewport()->update();
+    scheduleLoading();
 }
 
 }  // namespace bravik::console

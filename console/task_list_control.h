@@ -10,12 +10,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "taskdoc/task_store.h"
 
 #include "console/task_list_item.h"
-
-namespace bravik::taskdoc {
-class TaskStore;
-}
 
 namespace bravik::ui {
 class HomeTheme;
@@ -70,14 +69,22 @@ public:
     // Removes the entry; the selection stays at the index (the next entry) unless it was the last.
     // An index past the end does nothing.
     void removeItem(int index);
-    // The first entry whose name equals name in the user's locale, case ignored; -1 if none.
+    // The entry of exactly this name, as the store spells it (TaskStore::existingTaskName); -1 if
+    // none. The list holds one entry per file, so two names of the same task are two entries.
     int findItemByName(const std::string& name) const;
     TaskListItem* itemAt(int index) const;
     // The item's state changed: repaints the whole list.
     void itemStateChanged();
 
-    // Reads the list again from the tasks folder (Refresh); nothing is selected afterwards.
+    // Reads the list again from the tasks folder (Refresh); nothing is selected afterwards. The
+    // first entries, more than a screen holds, are loaded at once; the rest follow in small steps
+    // from the event loop, so that the first paint does not wait for a long list and keys work
+    // meanwhile.
     void loadTaskList();
+    // Loads what is still to load now. Every action that changes the tasks folder calls it first,
+    // so that the files it renames or deletes are listed as they were.
+    void finishLoading();
+    bool loading() const { return m_nextPending < m_pending.size(); }
 
     int count() const { return static_cast<int>(m_entries.size()); }
     int selectedIndex() const { return m_selected; }
@@ -138,7 +145,9 @@ private:
     QRect entryRect(int index) const;
     void drawEntry(QPainter& painter, int index, const QRect& rect) const;
     void clearEntries();
-    void loadEntries();
+    // Loads up to count of the pending files, in list order, and appends their entries.
+    void loadPending(std::size_t count);
+    void scheduleLoading();
     int averageEntryHeight() const;
 
     taskdoc::TaskStore& m_tasks;
@@ -158,6 +167,13 @@ private:
     std::function<ListAppearance()> m_appearanceSource;
     int m_paintedItems = 0;
     bool m_settingScrollBars = false;
+    // The files of the last load in list order; those from m_nextPending on are not listed yet.
+    std::vector<taskdoc::TaskFile> m_pending;
+    std::size_t m_nextPending = 0;
+    // Set while files are loaded: a failure's message box runs the event loop, which must not
+    // load more meanwhile.
+    bool m_loadingStep = false;
+    bool m_stepScheduled = false;
 };
 
 }  // namespace bravik::console

@@ -12,16 +12,17 @@ TaskListItem::TaskListItem(std::string name, const taskdoc::TaskDocument& docume
         // A schedule that cannot be described (a single date that does not exist) is listed with
         // the reason, so that its task can still be edited or deleted.
         try {
-            m_lines.push_back(describeSchedule(*schedule, context.strings, context.locales));
+            m_lines.push_back(context.describer.describe(*schedule));
         } catch (const faults::IFaultBase& fault) {
             m_lines.push_back(faults::faultText(fault));
         }
     }
 }
 
-std::unique_ptr<TaskListItem> TaskItem::clone(std::string name,
-                                              const taskdoc::TaskDocument& document, bool enabled,
-                                              const DescriptionContext& context) const {
+std::unique_ptr<TaskListItem> TaskItem::makeSameKind(std::string name,
+                                                     const taskdoc::TaskDocument& document,
+                                                     bool enabled,
+                                                     const DescriptionContext& context) const {
     return std::make_unique<TaskItem>(std::move(name), document, enabled, context);
 }
 
@@ -29,9 +30,10 @@ EditorFlags TaskItem::edit(QWidget* owner, TaskModel& model, EditorLauncher& edi
     return editors.editTask(owner, model);
 }
 
-std::unique_ptr<TaskListItem> AlarmItem::clone(std::string name,
-                                               const taskdoc::TaskDocument& document, bool enabled,
-                                               const DescriptionContext& context) const {
+std::unique_ptr<TaskListItem> AlarmItem::makeSameKind(std::string name,
+                                                      const taskdoc::TaskDocument& document,
+                                                      bool enabled,
+                                                      const DescriptionContext& context) const {
     return std::make_unique<AlarmItem>(std::move(name), document, enabled, context);
 }
 

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/core/schedule_description.h"
@@ -17,10 +18,15 @@ namespace bravik::console {
 
 class EditorLauncher;
 
-// What describing a schedule needs: the console's strings and the locales.
+// What describing a schedule needs: the console's strings, the locales, and the list's one
+// describer, which keeps the day and month names it has looked up for all later lines.
 struct DescriptionContext {
+    DescriptionContext(const resources::ResourceModule& module, DescriptionLocales languages)
+        : strings(module), locales(languages), describer(module, std::move(languages)) {}
+
     const resources::ResourceModule& strings;
-    DescriptionLocales locales;
+    const DescriptionLocales locales;
+    const ScheduleDescriber describer;
 };
 
 // An item keeps no reference to the document it was built from.
@@ -37,9 +43,10 @@ public:
     }
 
     // A new item of the same kind, built from document.
-    virtual std::unique_ptr<TaskListItem> clone(std::string name,
-                                                const taskdoc::TaskDocument& document, bool enabled,
-                                                const DescriptionContext& context) const = 0;
+    virtual std::unique_ptr<TaskListItem> makeSameKind(std::string name,
+                                                       const taskdoc::TaskDocument& document,
+                                                       bool enabled,
+                                                       const DescriptionContext& context) const = 0;
     // 0 enabled task, 1 disabled task, 2 enabled alarm, 3 disabled alarm.
     virtual int iconIndex() const = 0;
     // Runs the item's editor on model, owned by owner; the editor's result flags (none when it
@@ -62,9 +69,9 @@ public:
              const DescriptionContext& context)
         : TaskListItem(std::move(name), document, enabled, context) {}
 
-    std::unique_ptr<TaskListItem> clone(std::string name, const taskdoc::TaskDocument& document,
-                                        bool enabled,
-                                        const DescriptionContext& context) const override;
+    std::unique_ptr<TaskListItem> makeSameKind(std::string name,
+                                               const taskdoc::TaskDocument& document, bool enabled,
+                                               const DescriptionContext& context) const override;
     int iconIndex() const override { return enabled() ? 0 : 1; }
     EditorFlags edit(QWidget* owner, TaskModel& model, EditorLauncher& editors) const override;
 };
@@ -75,9 +82,9 @@ public:
               const DescriptionContext& context)
         : TaskListItem(std::move(name), document, enabled, context) {}
 
-    std::unique_ptr<TaskListItem> clone(std::string name, const taskdoc::TaskDocument& document,
-                                        bool enabled,
-                                        const DescriptionContext& context) const override;
+    std::unique_ptr<TaskListItem> makeSameKind(std::string name,
+                                               const taskdoc::TaskDocument& document, bool enabled,
+                                               const DescriptionContext& context) const override;
     int iconIndex() const override { return enabled() ? 2 : 3; }
     EditorFlags edit(QWidget* owner, TaskModel& model, EditorLauncher& editors) const override;
 };

@@ -7,6 +7,8 @@ packages=(
     build-essential cmake ninja-build pkg-config git
     libsqlite3-dev sqlite3 libicu-dev libpugixml-dev libboost-date-time-dev libexpat1-dev
     qt6-base-dev qt6-multimedia-dev libasound2-dev
+    # Qt's own texts (the standard buttons of message boxes) in the console's languages.
+    qt6-translations-l10n
     # Qt 6.4's Multimedia on Debian 12 plays through GStreamer (its default backend): base has
     # the Ogg demuxer, the Vorbis decoder and playbin, good the automatic and PulseAudio sinks,
     # alsa the sink for machines without a sound server.

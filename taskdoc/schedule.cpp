@@ -13,6 +13,27 @@ namespace bravik::taskdoc {
 Task::InvalidFormatException::InvalidFormatException(int code)
     : m_code(code), m_text("invalid task document (format error " + std::to_string(code) + ")") {}
 
+std::string_view Task::attributeOf(int formatError) {
+    switch (formatError) {
+        case kNoProgram:
+            return "appname";
+        case kBadYears:
+            return "years";
+        case kBadMonths:
+            return "months";
+        case kBadDays:
+            return "days";
+        case kBadDaysOfWeek:
+            return "daysOfWeek";
+        case kBadHours:
+            return "hours";
+        case kBadMinutes:
+            return "minutes";
+        default:
+            return {};
+    }
+}
+
 namespace {
 
 using Invalid = Task::InvalidFormatException;

@@ -4,6 +4,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace bravik::taskdoc {
@@ -39,6 +40,10 @@ public:
         kBadHours = 8,
         kBadMinutes = 9,
     };
+
+    // The attribute that a format error is about ("hours", "appname"); empty for the codes that
+    // are about the whole document.
+    static std::string_view attributeOf(int formatError);
 
     using Schedules = std::vector<std::shared_ptr<Schedule>>;
 

@@ -14,6 +14,7 @@
 #include "platform/file_system.h"
 #include "platform/user_folders.h"
 #include "resources/shared_ids.h"
+#include "taskdoc/task_name.h"
 
 namespace bravik::taskdoc {
 
@@ -44,13 +45,17 @@ std::string fileNameOf(std::string_view name, TaskState state) {
     return fileName;
 }
 
-// "/" would put the file into another folder, and a NUL would end the path early.
-void checkTaskName(std::string_view name) {
-    if (name.find('/') != std::string_view::npos) {
-        throw faults::Fault(resources::loadString(kBadTaskName));
-    }
-    if (name.find('\0') != std::string_view::npos) {
-        throw faults::Fault(resources::loadString(kTaskNameWithNul));
+// The store lists a file ".task" as a task with an empty name, so only the names that would make
+// a wrong path are refused here.
+void refuseBadName(std::string_view name) {
+    switch (checkTaskName(name)) {
+        case TaskNameFault::HoldsSlash:
+            throw faults::Fault(resources::loadString(kBadTaskName));
+        case TaskNameFault::HoldsNul:
+            throw faults::Fault(resources::loadString(kTaskNameWithNul));
+        case TaskNameFault::None:
+        case TaskNameFault::Empty:
+            break;
     }
 }
 
@@ -73,17 +78,17 @@ std::vector<platform::FolderEntry> listOrNothing(const std::string& folder) {
     }
 }
 
-// The simply case-folded names of a folder listing: the names that a new file must not take, so
-// that no two names in the folder differ only in case.
+// The folded names of a folder listing (taskNameKey): the names that a new file must not take, so
+// that no two names in the folder are the same task's.
 class FoldedNames {
 public:
     explicit FoldedNames(const std::vector<platform::FolderEntry>& entries) {
         for (const auto& entry : entries) {
-            m_names.insert(text::foldCaseSimple(entry.name));
+            m_names.insert(taskNameKey(entry.name));
         }
     }
     bool contains(std::string_view fileName) const {
-        return m_names.count(text::foldCaseSimple(fileName)) != 0;
+        return m_names.count(taskNameKey(fileName)) != 0;
     }
 
 private:
@@ -100,10 +105,9 @@ bool isFileOf(const platform::FolderEntry& entry, std::string_view name, TaskSta
     return parsed && parsed->state == state && parsed->name == name;
 }
 
-// The name as the folder spells it: itself when a file of it exists, else the first task whose
-// name differs only in case (an enabled one before a disabled one), else name unchanged. Case
-// is compared by simple folding, so "STRASSE" does not find "straße".
-std::string existingTaskName(const std::string& folder, std::string_view name,
+// The name as the folder spells it: itself when a file of it exists, else the first task of the
+// same name (sameTaskName; an enabled one before a disabled one), else name unchanged.
+std::string spellingInFolder(const std::string& folder, std::string_view name,
                              const std::vector<platform::FolderEntry>& entries) {
     for (const TaskState state : {TaskState::Enabled, TaskState::Disabled}) {
         if (platform::queryAttributes(joinPath(folder, fileNameOf(name, state))) == 0) {
@@ -117,7 +121,7 @@ std::string existingTaskName(const std::string& folder, std::string_view name,
             }
             const auto parsed = TaskStore::parseTaskFileName(entry.name);
             if (parsed && parsed->state == state &&
-                (parsed->name == name || text::equalsIgnoringCaseSimple(parsed->name, name))) {
+                sameTaskName(parsed->name, name)) {
                 return parsed->name;
             }
         }
@@ -174,7 +178,7 @@ std::string TaskStore::pathOf(std::string_view fileName) {
 }
 
 std::string TaskStore::taskFilePath(std::string_view name, TaskState state) {
-    checkTaskName(name);
+    refuseBadName(name);
     return pathOf(fileNameOf(name, state));
 }
 
@@ -231,7 +235,7 @@ std::vector<TaskFile> TaskStore::enumerateTaskFiles() {
 }
 
 bool TaskStore::isTaskNameFree(std::string_view name) {
-    checkTaskName(name);
+    refuseBadName(name);
     const FoldedNames folded(listOrNothing(tasksFolder()));
     for (const TaskState state : {TaskState::Enabled, TaskState::Disabled}) {
         const std::string fileName = fileNameOf(name, state);
@@ -250,7 +254,7 @@ std::string TaskStore::firstFreeName(std::string_view format) {
         if (!name) {
             throw faults::W32Fault::fromSystemError(EINVAL);
         }
-        checkTaskName(*name);
+        refuseBadName(*name);
         bool free = true;
         for (const TaskState state : {TaskState::Enabled, TaskState::Disabled}) {
             const std::string fileName = fileNameOf(*name, state);
@@ -269,11 +273,17 @@ std::string TaskStore::firstFreeName(std::string_view format) {
     }
 }
 
+std::string TaskStore::existingTaskName(std::string_view name) {
+    refuseBadName(name);
+    const std::string& folder = tasksFolder();
+    return spellingInFolder(folder, name, listOrNothing(folder));
+}
+
 void TaskStore::deleteTaskFiles(std::string_view name) {
-    checkTaskName(name);
+    refuseBadName(name);
     const std::string& folder = tasksFolder();
     const auto entries = listOrNothing(folder);
-    const std::string task = existingTaskName(folder, name, entries);
+    const std::string task = spellingInFolder(folder, name, entries);
     for (const TaskState state : {TaskState::Enabled, TaskState::Disabled}) {
         platform::removeFileIfPresent(
             joinPath(folder, existingFileName(folder, task, state, entries)));
@@ -281,10 +291,10 @@ void TaskStore::deleteTaskFiles(std::string_view name) {
 }
 
 void TaskStore::setTaskFileEnabled(std::string_view name, TaskState state) {
-    checkTaskName(name);
+    refuseBadName(name);
     const std::string& folder = tasksFolder();
     const auto entries = listOrNothing(folder);
-    const std::string task = existingTaskName(folder, name, entries);
+    const std::string task = spellingInFolder(folder, name, entries);
     const std::string from = existingFileName(folder, task, otherState(state), entries);
     const std::string to = fileNameOf(task, state);
     if (FoldedNames(entries).contains(to)) {
@@ -295,16 +305,16 @@ void TaskStore::setTaskFileEnabled(std::string_view name, TaskState state) {
 
 MoveResult TaskStore::moveTaskFile(std::string_view oldName, std::string_view newName,
                                    TaskState state) {
-    checkTaskName(oldName);
-    checkTaskName(newName);
+    refuseBadName(oldName);
+    refuseBadName(newName);
     const std::string& folder = tasksFolder();
     const auto entries = listOrNothing(folder);
-    const std::string task = existingTaskName(folder, oldName, entries);
+    const std::string task = spellingInFolder(folder, oldName, entries);
     const std::string from = existingFileName(folder, task, state, entries);
     const std::string to = fileNameOf(newName, state);
-    const std::string foldedTo = text::foldCaseSimple(to);
+    const std::string foldedTo = taskNameKey(to);
     for (const auto& entry : entries) {
-        if (entry.name != from && text::foldCaseSimple(entry.name) == foldedTo) {
+        if (entry.name != from && taskNameKey(entry.name) == foldedTo) {
             return MoveResult{EEXIST};
         }
     }
@@ -319,17 +329,23 @@ MoveResult TaskStore::moveTaskFile(std::string_view oldName, std::string_view ne
 std::optional<std::string> TaskStore::alarmTemplatePath(AccessMode mode) {
     const bool writing = mode == AccessMode::Writing;
     if (!m_alarmTemplatePath) {
+        // Reading looks where writing puts the template, so that it is found again in every
+        // later process; only the folders are not created for it.
         std::string folder = platform::templatesFolder(platform::Create::No);
         if (folder.empty()) {
-            if (!writing) {
-                return std::nullopt;
-            }
-            const std::string documents = platform::documentsFolder(platform::Create::IfMissing);
+            const std::string documents = platform::documentsFolder(
+                writing ? platform::Create::IfMissing : platform::Create::No);
             if (documents.empty()) {
+                if (!writing) {
+                    return std::nullopt;
+                }
                 throw faults::Fault(resources::loadString(kNoDocumentsFolder));
             }
             folder = joinPath(documents, resources::loadString(kTemplates));
             if (text::utf16Length(folder) > kMaxPathUnits) {
+                if (!writing) {
+                    return std::nullopt;
+                }
                 throw faults::W32Fault(kBadPathName);
             }
         }

@@ -51,11 +51,10 @@ struct MoveResult {
 // A task name is opaque: it is not escaped. A task is the files whose task name is exactly its
 // name (only the suffixes compare without regard to case, so "b.TASK" is the enabled file of the
 // task "b"); "a.task" and "A.task" are two tasks, both listed, and no operation on one touches the
-// other. A name that a user typed is first resolved to the spelling that exists: itself when a
-// file of it exists, else a task whose name differs only in case, compared by simple case
-// folding (text::foldCaseSimple: "STRASSE" is not "straße"). Wherever a file is created or renamed
-// the new name must differ from every other file's by more than case, so that the store itself
-// never makes two names that differ only in case.
+// other. A name that a user typed is first resolved to the spelling that exists
+// (existingTaskName), by the one rule of the same name (sameTaskName, task_name.h: "STRASSE" is
+// not "straße"). Wherever a file is created or renamed the new name must not be the same as any
+// other file's, so that the store itself never makes two names of one task.
 //
 // A name holding "/" would name another file, and one holding a NUL none; every operation that
 // makes a path from a name refuses it with a faults::Fault (string 273 for "/").
@@ -91,7 +90,7 @@ public:
     // lists nothing.
     std::vector<TaskFile> enumerateTaskFiles();
 
-    // True when no file of the name exists in either state, in any case (simple folding). A file
+    // True when no file of the name exists in either state, in any case (sameTaskName). A file
     // that cannot be queried counts as absent.
     bool isTaskNameFree(std::string_view name);
 
@@ -99,6 +98,12 @@ public:
     // text with "%1!i!" for the number ("Task %1!i!"). Throws W32Fault EINVAL for a format that
     // does not fit one integer, EEXIST for one whose only name is taken.
     std::string firstFreeName(std::string_view format);
+
+    // The task that the name resolves to: the name itself when a file of it exists, else the first
+    // listed task of the same name (sameTaskName), an enabled one before a disabled one, else the
+    // name unchanged. It is the task that deleteTaskFiles, setTaskFileEnabled and moveTaskFile
+    // act on, and the one a new file of the name replaces.
+    std::string existingTaskName(std::string_view name);
 
     // Resolves the name, then removes that task's enabled file and its disabled one. A missing
     // file is fine; any other failure throws at once.
@@ -115,11 +120,12 @@ public:
     // name.
     MoveResult moveTaskFile(std::string_view oldName, std::string_view newName, TaskState state);
 
-    // The alarm template "alarm.tmpl" in the templates folder. With no templates folder, reading
-    // gets nothing, and writing uses the documents folder's "Templates" (string 255), creating it;
-    // no documents folder throws faults::Fault of string 144, a path above 260 UTF-16 code units
-    // W32Fault 0x800700A1. Once a path was made it is kept and returned for either mode; for
-    // writing, its folder is created (with its parents) whenever it is missing.
+    // The alarm template "alarm.tmpl" in the templates folder. With no templates folder, the
+    // documents folder's "Templates" (string 255) in either mode, so that every process reads the
+    // template where one wrote it; writing creates it. No documents folder, or a path above 260
+    // UTF-16 code units, gives no path for reading, and throws for writing: faults::Fault of
+    // string 144, W32Fault 0x800700A1. Once a path was made it is kept and returned for either
+    // mode; for writing, its folder is created (with its parents) whenever it is missing.
     std::optional<std::string> alarmTemplatePath(AccessMode mode);
 
 private:

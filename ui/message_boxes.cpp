@@ -2,17 +2,56 @@
 #include "ui/message_boxes.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
+#include <algorithm>
 
 #include "ui/text_conversion.h"
 
 namespace bravik::ui {
 namespace {
 
+// A message box that fits its window: the boxes are sized for a desktop screen (up to some 500
+// pixels wide), but the programs' windows are phone-sized, so a wider box wraps its text to the
+// window's width and the box is placed over that window rather than in the middle of the screen.
+class FittedMessageBox final : public QMessageBox {
+public:
+    explicit FittedMessageBox(QWidget* parent)
+        : QMessageBox(parent), m_area(parent ? parent->window() : QApplication::activeWindow()) {}
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        // The box computes its fixed size here; it is narrowed afterwards.
+        QMessageBox::showEvent(event);
+        if (!m_area) {
+            return;
+        }
+        const QRect area = m_area->geometry();
+        // The box's frame, not only its inside, fits the window.
+        const int frame = frameGeometry().width() - width();
+        if (frameGeometry().width() > area.width()) {
+            for (QLabel* label : findChildren<QLabel*>()) {
+                label->setWordWrap(true);
+            }
+            const int inside = area.width() - frame;
+            const int height = layout()->hasHeightForWidth()
+                                   ? layout()->totalHeightForWidth(inside)
+                                   : layout()->totalMinimumSize().height();
+            setFixedSize(inside, std::max(height, this->height()));
+        }
+        const QRect outer = frameGeometry();
+        move(area.center() - QPoint(outer.width() / 2, outer.height() / 2));
+    }
+
+private:
+    QWidget* m_area;
+};
+
 class QtMessageBoxes final : public MessageBoxes {
 public:
     MessageAnswer show(const MessageRequest& request) override {
-        QMessageBox box(request.parent);
+        FittedMessageBox box(request.parent);
         box.setWindowTitle(request.caption.empty() ? QApplication::applicationDisplayName()
                                                    : toQString(request.caption));
         box.setText(toQString(request.text));

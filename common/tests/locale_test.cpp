@@ -356,6 +356,9 @@ TEST(LocaleCollateTest, SortsIgnoringCaseButNotAccents) {
             SCOPED_TRACE(std::string(id) + ": " + c.a + " / " + c.b);
             EXPECT_EQ(locale::collate(id, c.a, c.b), c.order);
             EXPECT_EQ(locale::collate(id, c.b, c.a), -c.order);
+            // The keys order alike.
+            const int byKeys = locale::collationKey(id, c.a).compare(locale::collationKey(id, c.b));
+            EXPECT_EQ((byKeys > 0) - (byKeys < 0), c.order);
         }
     }
 }
@@ -366,6 +369,11 @@ TEST(LocaleCollateTest, SortsAListAsTheLocaleDoes) {
         return locale::collate("de_DE", a, b) < 0;
     });
     EXPECT_EQ(names, (std::vector<std::string>{"Ähre", "alarm", "Bravik", "Ofen", "Öl", "zebra"}));
+    std::vector<std::string> byKeys = {"zebra", "Bravik", "Öl", "alarm", "Ofen", "Ähre"};
+    std::sort(byKeys.begin(), byKeys.end(), [](const std::string& a, const std::string& b) {
+        return locale::collationKey("de_DE", a) < locale::collationKey("de_DE", b);
+    });
+    EXPECT_EQ(byKeys, names);
     // Swedish sorts Ö after Z.
     EXPECT_GT(locale::collate("sv_SE", "Öl", "zebra"), 0);
 }

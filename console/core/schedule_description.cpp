@@ -8,6 +8,7 @@
 #include "common/faults.h"
 #include "common/locale.h"
 #include "resources/bravikmc_ids.h"
+#include "scheduler/occurrence.h"
 
 namespace bravik::console {
 namespace {
@@ -49,7 +50,8 @@ ScheduleDescriber::ScheduleDescriber(const resources::ResourceModule& strings,
 std::string ScheduleDescriber::describe(const Schedule& schedule) const {
     const unsigned kinds = taskdoc::fieldKinds(schedule);
     std::string text = timePart(schedule, kinds);
-    for (const std::string& part : {datePart(schedule, kinds), weekdayPart(schedule)}) {
+    for (const std::string& part :
+         {datePart(schedule, kinds), daysOfWeekText(schedule.daysOfWeek())}) {
         if (!part.empty()) {
             text += ' ';
             text += part;
@@ -67,14 +69,14 @@ std::string ScheduleDescriber::format(unsigned id,
     return *std::move(text);
 }
 
-std::string ScheduleDescriber::hoursList(const Schedule& schedule) const {
-    return taskdoc::formatValueSet(schedule.hours(), m_separators, [this](unsigned hour) {
+std::string ScheduleDescriber::hoursText(std::uint32_t hours) const {
+    return taskdoc::formatValueSet(hours, m_separators, [this](unsigned hour) {
         return checked(locale::hourText(m_locales.interfaceLocale, static_cast<int>(hour)));
     });
 }
 
-std::string ScheduleDescriber::monthsList(const Schedule& schedule) const {
-    return taskdoc::formatValueSet(schedule.months(), m_separators, [this](unsigned month) {
+std::string ScheduleDescriber::monthsText(std::uint32_t months) const {
+    return taskdoc::formatValueSet(months, m_separators, [this](unsigned month) {
         return monthName(static_cast<int>(month));
     });
 }
@@ -88,14 +90,14 @@ std::string ScheduleDescriber::timePart(const Schedule& schedule, unsigned kinds
                    : format(kEveryHourAtMinutes, {numbersList(schedule.minutes(), m_separators)});
     }
     if (minutes == taskdoc::kEveryValue) {
-        return format(kEveryMinuteOfHours, {hoursList(schedule)});
+        return format(kEveryMinuteOfHours, {hoursText(schedule.hours())});
     }
     if (minutes == taskdoc::kOneValue && hours == taskdoc::kOneValue) {
         return checked(locale::shortTime(m_locales.userLocale, lowestValue(schedule.hours()),
                                          lowestValue(schedule.minutes())));
     }
     return format(kMinutesAndHours,
-                  {numbersList(schedule.minutes(), m_separators), hoursList(schedule)});
+                  {numbersList(schedule.minutes(), m_separators), hoursText(schedule.hours())});
 }
 
 std::string ScheduleDescriber::datePart(const Schedule& schedule, unsigned kinds) const {
@@ -112,26 +114,31 @@ std::string ScheduleDescriber::datePart(const Schedule& schedule, unsigned kinds
         if (everyMonth) {
             return everyDay ? std::string() : format(kDaysOfEveryMonth, {daysList()});
         }
-        return everyDay ? format(kEveryDayInMonths, {monthsList(schedule)})
-                        : format(kDaysOfMonths, {daysList(), monthsList(schedule)});
+        return everyDay ? format(kEveryDayInMonths, {monthsText(schedule.months())})
+                        : format(kDaysOfMonths, {daysList(), monthsText(schedule.months())});
     }
     if (everyMonth) {
         return everyDay ? format(kEveryDayInYears, {yearsList()})
                         : format(kDaysOfEveryMonthInYears, {daysList(), yearsList()});
     }
     if (everyDay) {
-        return format(kEveryDayInMonthsOfYears, {monthsList(schedule), yearsList()});
+        return format(kEveryDayInMonthsOfYears, {monthsText(schedule.months()), yearsList()});
     }
     if (days == taskdoc::kOneValue && months == taskdoc::kOneValue && years == taskdoc::kOneValue) {
-        return checked(locale::shortDate(m_locales.userLocale, schedule.years().ranges().front().lo,
-                                         lowestValue(schedule.months()),
-                                         lowestValue(schedule.days())));
+        const int year = schedule.years().ranges().front().lo;
+        const int month = lowestValue(schedule.months());
+        const int day = lowestValue(schedule.days());
+        std::string date = locale::shortDate(m_locales.userLocale, year, month, day);
+        // ICU formats no date that the calendar lacks (31 February); it is shown as written.
+        if (date.empty() && neverOccurs(schedule)) {
+            return format(kImpossibleDate, {day, month, year});
+        }
+        return checked(date);
     }
-    return format(kDaysMonthsAndYears, {daysList(), monthsList(schedule), yearsList()});
+    return format(kDaysMonthsAndYears, {daysList(), monthsText(schedule.months()), yearsList()});
 }
 
-std::string ScheduleDescriber::weekdayPart(const Schedule& schedule) const {
-    const std::uint32_t mask = schedule.daysOfWeek();
+std::string ScheduleDescriber::daysOfWeekText(std::uint32_t mask) const {
     if (mask == taskdoc::kAllDaysOfWeek) {
         return {};
     }
@@ -174,6 +181,10 @@ const std::string& ScheduleDescriber::monthName(int month) const {
         name = locale::monthName(m_locales.interfaceLocale, month, locale::NameForm::Abbreviated);
     }
     return checked(*name);
+}
+
+bool neverOccurs(const Schedule& schedule) {
+    return scheduler::nextOccurrence(schedule, 0) == scheduler::kNever;
 }
 
 std::string describeSchedule(const Schedule& schedule, const resources::ResourceModule& strings,

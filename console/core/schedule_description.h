@@ -39,18 +39,23 @@ class ScheduleDescriber {
 public:
     ScheduleDescriber(const resources::ResourceModule& strings, DescriptionLocales locales);
 
-    // Throws faults::W32Fault (EINVAL) when a time, a date or a name cannot be formatted (a
-    // single date that does not exist, such as 31 April 2011) or a pattern does not fit its
-    // inserts.
+    // A single date that does not exist (31 April 2011) is described as written, with a note
+    // that it never occurs. Throws faults::W32Fault (EINVAL) when a time, a date or a name cannot
+    // be formatted or a pattern does not fit its inserts.
     std::string describe(const taskdoc::Schedule& schedule) const;
+
+    // The words of one field's values, as the descriptions use them and the schedule editor's
+    // value selectors show them: hours "8 AM-5 PM", months "Feb,Mar", days of the week "on
+    // weekdays", "at weekends" or the days in the order of the locale's week (empty for all).
+    // Bit i of a mask is the value i (the day of the week from Sunday, 0). Throw as describe().
+    std::string hoursText(std::uint32_t hours) const;
+    std::string monthsText(std::uint32_t months) const;
+    std::string daysOfWeekText(std::uint32_t daysOfWeek) const;
 
 private:
     std::string format(unsigned id, const std::vector<resources::MessageInsert>& inserts) const;
-    std::string hoursList(const taskdoc::Schedule& schedule) const;
-    std::string monthsList(const taskdoc::Schedule& schedule) const;
     std::string timePart(const taskdoc::Schedule& schedule, unsigned kinds) const;
     std::string datePart(const taskdoc::Schedule& schedule, unsigned kinds) const;
-    std::string weekdayPart(const taskdoc::Schedule& schedule) const;
     const std::string& dayName(int weekday) const;
     const std::string& monthName(int month) const;
 
@@ -62,6 +67,10 @@ private:
     mutable std::array<std::optional<std::string>, 13> m_monthNames;
     mutable std::optional<int> m_firstDayOfWeek;
 };
+
+// True when no minute at all, from the earliest time on, matches the schedule (the occurrence
+// search of the scheduler): a date that does not exist, or one whose weekday is excluded.
+bool neverOccurs(const taskdoc::Schedule& schedule);
 
 // One description with a describer of its own, for a caller that needs only one.
 std::string describeSchedule(const taskdoc::Schedule& schedule,

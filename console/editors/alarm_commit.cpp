@@ -5,8 +5,6 @@
 #include <chrono>
 
 #include "common/faults.h"
-#include "common/locale.h"
-#include "common/message_format.h"
 #include "console/core/companion_launch.h"
 #include "console/editors/schedule_presets.h"
 #include "reminder/clock_sound.h"
@@ -127,57 +125,23 @@ std::string soundFileName(const std::string& path) {
     return path.substr(slash + 1);
 }
 
-AlarmCommitOutcome commitAlarm(TaskModel& model, const std::string& name,
-                               const AlarmSettings& settings, const ScheduleList& schedules,
-                               EditorFlags& flags, taskdoc::TaskStore& store,
-                               EditorPrompts& prompts, const resources::ResourceModule& strings) {
-    const auto refuse = [&](unsigned message, AlarmField focus) {
-        prompts.warn(strings.string(message));
-        return AlarmCommitOutcome{false, focus};
-    };
-
-    if (name.empty()) {
-        return refuse(kEmptyTaskName, AlarmField::Name);
-    }
-    // The store refuses these names too, but only after the editor has closed.
-    if (name.find('/') != std::string::npos) {
-        return refuse(resources::ids::shared::kBadTaskName, AlarmField::Name);
-    }
-    if (name.find('\0') != std::string::npos) {
-        return refuse(resources::ids::shared::kTaskNameWithNul, AlarmField::Name);
-    }
-    const bool renamed = !locale::equalsIgnoreCase(name, model.name);
-    if (renamed && !store.isTaskNameFree(name)) {
-        const std::string& format = strings.string(kAlarmExists);
-        if (!prompts.ask(resources::formatMessage(format, {name}).value_or(format))) {
-            return {false, AlarmField::Name};
-        }
-    }
-
-    EditorFlags result = flags;
-    if (result.has(EditorFlags::FieldsChanged)) {
+CommitOutcome commitAlarm(TaskModel& model, const std::string& name, const AlarmSettings& settings,
+                          const ScheduleList& schedules, EditorFlags& flags,
+                          taskdoc::TaskStore& store, EditorPrompts& prompts,
+                          const resources::ResourceModule& strings) {
+    DocumentFields alarm;
+    alarm.nameTakenQuestion = kAlarmExists;
+    alarm.check = [&] {
         if (playsSound(settings.ringType) && settings.soundPath.empty()) {
-            return refuse(kNoSound, AlarmField::Sound);
+            prompts.warn(strings.string(kNoSound));
+            return EditorField::Sound;
         }
-        result.add(EditorFlags::SchedulesChanged);
-    }
-    if (result.has(EditorFlags::SchedulesChanged) && schedules.empty()) {
-        return refuse(kNoSchedule, AlarmField::Occurs);
-    }
-
-    if (flags.has(EditorFlags::FieldsChanged)) {
-        model.document.replaceReminder(buildReminder(settings));
-    }
-    if (result.has(EditorFlags::SchedulesChanged)) {
-        model.document.replaceSchedules(schedules.entries());
-        result.add(EditorFlags::FieldsChanged);
-    }
-    if (renamed) {
-        model.name = name;
-        result.add(EditorFlags::NameChanged);
-    }
-    flags = result;
-    return {true, AlarmField::None};
+        return EditorField::None;
+    };
+    alarm.write = [&](taskdoc::TaskDocument& document) {
+        document.replaceReminder(buildReminder(settings));
+    };
+    return commitEdits(model, name, schedules, flags, store, prompts, strings, alarm);
 }
 
 taskdoc::TaskDocument newAlarmDocument(taskdoc::TaskStore& store, const settings::Reader& settings,
@@ -194,7 +158,7 @@ taskdoc::TaskDocument newAlarmDocument(taskdoc::TaskStore& store, const settings
     document.setAppName(reminderProgramPath(settings));
     document.setCommandLine("-t $(Time) $(Taskpath)");
     taskdoc::Schedule daily;
-    setTime(daily, TimeOfDay{8, 0});
+    setTime(daily, kAlarmTime);
     document.replaceSchedules({std::make_shared<taskdoc::Schedule>(daily)});
     taskdoc::Reminder reminder;
     const reminder::ClockSound clock = reminder::readClockSound(settings, soundsFolder);

@@ -9,6 +9,7 @@
 #include "common/settings.h"
 #include "console/editors/editor_flags.h"
 #include "console/editors/schedule_list.h"
+#include "console/editors/schedule_presets.h"
 #include "console/editors/task_commit.h"
 #include "console/editors/task_model.h"
 #include "taskdoc/task_document.h"
@@ -61,27 +62,15 @@ taskdoc::Reminder buildReminder(const AlarmSettings& settings);
 // The text after the last '/', or the whole path when nothing follows one.
 std::string soundFileName(const std::string& path);
 
-enum class AlarmField { None, Name, Occurs, Sound };
+// commitEdits for an alarm: its question is 191; its own check is a ring type that plays a sound
+// without a sound path (197); it writes the reminder element, the message trimmed.
+CommitOutcome commitAlarm(TaskModel& model, const std::string& name, const AlarmSettings& settings,
+                          const ScheduleList& schedules, EditorFlags& flags,
+                          taskdoc::TaskStore& store, EditorPrompts& prompts,
+                          const resources::ResourceModule& strings);
 
-struct AlarmCommitOutcome {
-    bool committed = false;
-    // Where the focus goes when a check failed.
-    AlarmField focus = AlarmField::None;
-};
-
-// The checks of Done, in this order; the first that fails ends them:
-//   1. the name is empty (190) or holds "/" (273) or a NUL (274);
-//   2. a new name (not a change of letter case only) that another task has: question 191;
-//   3. with FieldsChanged: a ring type that plays a sound without a sound path (197); a change
-//      here rewrites the schedules;
-//   4. with SchedulesChanged: no schedule (195).
-// Only when every check passes is the model written: the reminder element, the schedules
-// (FieldsChanged is added then) and the new name (NameChanged). The message is written trimmed.
-// The document's setters may throw faults; the editor reports them.
-AlarmCommitOutcome commitAlarm(TaskModel& model, const std::string& name,
-                               const AlarmSettings& settings, const ScheduleList& schedules,
-                               EditorFlags& flags, taskdoc::TaskStore& store,
-                               EditorPrompts& prompts, const resources::ResourceModule& strings);
+// New schedules of an alarm, and the built-in default alarm's, fire daily at this time.
+inline constexpr TimeOfDay kAlarmTime{8, 0};
 
 // The document of a new alarm: the alarm template when one loads, else the built-in default, an
 // alarm of the reminder (reminderProgramPath) firing daily at 08:00 that rings the device's clock

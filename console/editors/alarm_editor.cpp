@@ -29,17 +29,12 @@ namespace {
 
 constexpr unsigned kFirstRingTypeText = kRingTypeRing;
 constexpr unsigned kFirstVolumeText = kVolumeMaximum;
-// New schedules of an alarm fire daily at this time.
-constexpr TimeOfDay kAlarmTime{8, 0};
 
 }  // namespace
 
 AlarmEditor::AlarmEditor(QWidget* parent, TaskModel& model, const EditorContext& context, Mode mode)
-    : EditorDialog(parent, context.strings, kAlarmEditorDialog, kAlarmEditorMenu),
-      m_model(model),
-      m_context(context),
-      m_name(new QLineEdit(form())),
-      m_occurs(new SelectorLabel(QString(), form())),
+    : DocumentEditor(parent, model, context, kAlarmEditorDialog, kAlarmEditorMenu,
+                     kCantUpdateAlarm),
       m_message(new QLineEdit(form())),
       m_ringType(new QComboBox(form())),
       m_soundLabel(makeLabel(controlText(kAlarmSoundLabel), form())),
@@ -48,26 +43,18 @@ AlarmEditor::AlarmEditor(QWidget* parent, TaskModel& model, const EditorContext&
       m_volume(new QComboBox(form())),
       m_override(new QCheckBox(controlText(kOverrideSystemVolume), form())) {
     const ui::WaitCursor wait;
-    auto* layout = new QVBoxLayout(form());
-    layout->addWidget(makeLabel(controlText(kNameLabel), form()));
-    layout->addWidget(m_name);
-    layout->addWidget(makeLabel(controlText(kOccursLabel), form()));
-    layout->addWidget(m_occurs);
-    layout->addWidget(makeLabel(controlText(kMessageLabel), form()));
-    layout->addWidget(m_message);
-    layout->addWidget(makeLabel(controlText(kRingTypeLabel), form()));
-    layout->addWidget(m_ringType);
-    layout->addWidget(m_soundLabel);
-    layout->addWidget(m_sound);
-    layout->addWidget(m_volumeLabel);
-    layout->addWidget(m_volume);
-    layout->addWidget(m_override);
-    layout->addStretch(1);
     try {
-        m_name->setText(ui::toQString(model.name));
+        QVBoxLayout& layout = startForm();
+        layout.addWidget(makeLabel(controlText(kMessageLabel), form()));
+        layout.addWidget(m_message);
+        layout.addWidget(makeLabel(controlText(kRingTypeLabel), form()));
+        layout.addWidget(m_ringType);
+        layout.addWidget(m_soundLabel);
+        layout.addWidget(m_sound);
+        layout.addWidget(m_volumeLabel);
+        layout.addWidget(m_volume);
+        layout.addWidget(m_override);
         m_name->setEnabled(mode == Mode::Alarm);
-        m_schedules = ScheduleList::fromDocument(model.document);
-        refreshOccurs();
 
         const AlarmSettings settings = readAlarmSettings(model.document.reminder());
         m_soundPath = settings.soundPath;
@@ -86,23 +73,12 @@ AlarmEditor::AlarmEditor(QWidget* parent, TaskModel& model, const EditorContext&
         }
         m_volume->setCurrentIndex(settings.volumeIndex);
 
-        if (m_schedules.empty()) {
-            m_flags.add(EditorFlags::SchedulesChanged);
-        }
-        const auto fieldsChanged = [this] { m_flags.add(EditorFlags::FieldsChanged); };
-        connect(m_message, &QLineEdit::textEdited, this, fieldsChanged);
-        connect(m_volume, &QComboBox::currentIndexChanged, this, fieldsChanged);
-        connect(m_override, &QCheckBox::clicked, this, fieldsChanged);
+        connect(m_message, &QLineEdit::textEdited, this, [this] { markFieldsChanged(); });
+        connect(m_volume, &QComboBox::currentIndexChanged, this, [this] { markFieldsChanged(); });
+        connect(m_override, &QCheckBox::clicked, this, [this] { markFieldsChanged(); });
         connect(m_ringType, &QComboBox::currentIndexChanged, this, [this] {
-            m_flags.add(EditorFlags::FieldsChanged);
+            markFieldsChanged();
             updateSoundVisibility();
-        });
-        connect(m_occurs, &SelectorLabel::picked, this, [this] {
-            try {
-                editSchedules();
-            } catch (...) {
-                showFailure(this, kCantUpdateSchedule);
-            }
         });
         connect(m_sound, &SelectorLabel::picked, this, [this] {
             try {
@@ -111,8 +87,7 @@ AlarmEditor::AlarmEditor(QWidget* parent, TaskModel& model, const EditorContext&
                 showFailure(this, kCantSelectSound);
             }
         });
-        setLabelFont(this);
-        fitDialogLayout(form());
+        finishForm();
         if (mode == Mode::Alarm) {
             m_name->setFocus();
         } else {
@@ -136,10 +111,6 @@ AlarmSettings AlarmEditor::settings() const {
     return settings;
 }
 
-void AlarmEditor::refreshOccurs() {
-    m_occurs->setText(occursLine(m_schedules, m_context));
-}
-
 void AlarmEditor::updateSoundVisibility() {
     const bool visible = playsSound(static_cast<RingType>(std::max(m_ringType->currentIndex(), 0)));
     // isHidden, not isVisible: the dialog itself may not be shown yet.
@@ -154,46 +125,15 @@ void AlarmEditor::updateSoundVisibility() {
 }
 
 void AlarmEditor::command(unsigned id) {
-    switch (id) {
-        case kDoneCommand:
-            try {
-                if (commit()) {
-                    accept();
-                }
-            } catch (...) {
-                showFailure(this, kCantUpdateAlarm);
-            }
-            break;
-        case kAddSchedule:
-            try {
-                addSchedule();
-            } catch (...) {
-                showFailure(this, kCantAddSchedule);
-                closeWithCancel();
-            }
-            break;
-        case kTestAlarm:
-            testAlarm();
-            break;
-        default:
-            EditorDialog::command(id);
+    if (id == kTestAlarm) {
+        testAlarm();
+        return;
     }
+    DocumentEditor::command(id);
 }
 
-bool AlarmEditor::addSchedule() {
-    if (!addScheduleAt(this, m_context, m_schedules, kAlarmTime)) {
-        return false;
-    }
-    refreshOccurs();
-    m_flags.add(EditorFlags::SchedulesChanged);
-    return true;
-}
-
-void AlarmEditor::editSchedules() {
-    if (editScheduleList(this, m_context, m_schedules, kAlarmTime)) {
-        refreshOccurs();
-        m_flags.add(EditorFlags::SchedulesChanged);
-    }
+QWidget* AlarmEditor::kindField(EditorField field) const {
+    return field == EditorField::Sound ? m_sound : nullptr;
 }
 
 void AlarmEditor::chooseSound() {
@@ -201,29 +141,14 @@ void AlarmEditor::chooseSound() {
     if (chooser.exec() == QDialog::Accepted) {
         m_soundPath = chooser.resultPath();
         m_sound->setText(ui::toQString(soundFileName(m_soundPath)));
-        m_flags.add(EditorFlags::FieldsChanged);
+        markFieldsChanged();
     }
 }
 
-bool AlarmEditor::commit() {
+CommitOutcome AlarmEditor::commit() {
     DialogPrompts prompts(this, m_context.strings);
-    const AlarmCommitOutcome outcome =
-        commitAlarm(m_model, readTrimmedText(*m_name), settings(), m_schedules, m_flags,
-                    m_context.store, prompts, m_context.strings);
-    switch (outcome.focus) {
-        case AlarmField::Name:
-            m_name->setFocus();
-            break;
-        case AlarmField::Occurs:
-            m_occurs->setFocus();
-            break;
-        case AlarmField::Sound:
-            m_sound->setFocus();
-            break;
-        case AlarmField::None:
-            break;
-    }
-    return outcome.committed;
+    return commitAlarm(m_model, readTrimmedText(*m_name), settings(), m_schedules, m_flags,
+                       m_context.store, prompts, m_context.strings);
 }
 
 void AlarmEditor::testAlarm() {
@@ -232,7 +157,7 @@ void AlarmEditor::testAlarm() {
         // here stays marked: Done then finds it equal to the field and must still rename.
         const EditorFlags remembered = m_flags;
         try {
-            const bool committed = commit();
+            const bool committed = runCommit();
             const bool renamed = m_flags.has(EditorFlags::NameChanged);
             m_flags = remembered;
             if (renamed) {

@@ -2,24 +2,18 @@
 #pragma once
 
 #include "console/editors/alarm_commit.h"
-#include "console/editors/editor_context.h"
-#include "console/editors/editor_dialog.h"
-#include "console/editors/editor_flags.h"
-#include "console/editors/schedule_list.h"
-#include "console/editors/task_model.h"
+#include "console/editors/document_editor.h"
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
-class QLineEdit;
 
 namespace bravik::console {
 
-class SelectorLabel;
-
-// Works on the caller's model and writes into it only when Done succeeds (commitAlarm) or when
-// Test Alarm checks a changed alarm before it rings. In template mode the name cannot be edited.
-class AlarmEditor : public EditorDialog {
+// The shared fields, then the message and how the alarm rings (commitAlarm). Test Alarm also
+// writes a changed alarm into the model before it rings. In template mode the name cannot be
+// edited.
+class AlarmEditor : public DocumentEditor {
     Q_OBJECT
 
 public:
@@ -29,13 +23,9 @@ public:
                 Mode mode = Mode::Alarm);
     ~AlarmEditor() override;
 
-    EditorFlags flags() const { return m_flags; }
-    const ScheduleList& schedules() const { return m_schedules; }
     // The fields as they stand.
     AlarmSettings settings() const;
 
-    QLineEdit& nameField() const { return *m_name; }
-    SelectorLabel& occursField() const { return *m_occurs; }
     QLineEdit& messageField() const { return *m_message; }
     QComboBox& ringTypeList() const { return *m_ringType; }
     SelectorLabel& soundField() const { return *m_sound; }
@@ -44,24 +34,16 @@ public:
 
 protected:
     void command(unsigned id) override;
+    CommitOutcome commit() override;
+    TimeOfDay newScheduleTime() const override { return kAlarmTime; }
+    QWidget* kindField(EditorField field) const override;
 
 private:
-    void refreshOccurs();
     void updateSoundVisibility();
-    bool addSchedule();
-    void editSchedules();
     void chooseSound();
-    // Runs the checks of Done and writes the model; false when one failed (the focus is set).
-    bool commit();
     void testAlarm();
 
-    TaskModel& m_model;
-    const EditorContext& m_context;
-    ScheduleList m_schedules;
-    EditorFlags m_flags;
     std::string m_soundPath;
-    QLineEdit* m_name;
-    SelectorLabel* m_occurs;
     QLineEdit* m_message;
     QComboBox* m_ringType;
     QLabel* m_soundLabel;

@@ -72,11 +72,20 @@ QWidget* EditorDialog::form() {
         auto* layout = new QVBoxLayout(content());
         layout->setContentsMargins(0, 0, 0, 0);
         m_scroll = new QScrollArea(content());
+        // The area itself would be a focus stop that shows nothing and swallows typed text.
+        m_scroll->setFocusPolicy(Qt::NoFocus);
         m_scroll->setWidgetResizable(true);
         m_scroll->setFrameShape(QFrame::NoFrame);
         m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         m_scroll->setWidget(new QWidget(m_scroll));
         layout->addWidget(m_scroll);
+        // A field that gets the focus, by Tab, by a check of Done or after a warning, is
+        // scrolled into view.
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+            if (now && m_scroll->widget()->isAncestorOf(now)) {
+                m_scroll->ensureWidgetVisible(now);
+            }
+        });
     }
     return m_scroll->widget();
 }

@@ -149,9 +149,10 @@ void ScheduleEditor::done() {
     if (!m_current->applySchedule(schedule)) {
         return;
     }
-    // Such a schedule would never fire: the calendar has no such day.
-    if (namesImpossibleDate(schedule)) {
-        warn(text(kNoSuchDate));
+    // Such a schedule would never fire: no date and time match it (31 February, or a single
+    // date on a weekday it is not).
+    if (neverOccurs(schedule)) {
+        warn(text(kNoOccurrence));
         return;
     }
     m_result = schedule;

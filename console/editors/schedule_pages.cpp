@@ -27,16 +27,6 @@ using taskdoc::Schedule;
 
 namespace {
 
-// The control ids of the page resources: a label has its field's id plus 1000.
-constexpr unsigned kTimeLabel = 1506;
-constexpr unsigned kDateLabel = 1507;
-constexpr unsigned kMinutesLabel = 1520;
-constexpr unsigned kHoursLabel = 1521;
-constexpr unsigned kDaysOfWeekLabel = 1522;
-constexpr unsigned kDaysLabel = 1523;
-constexpr unsigned kMonthsLabel = 1524;
-constexpr unsigned kYearsLabel = 1525;
-
 constexpr std::size_t indexOf(ValueKind kind) {
     return static_cast<std::size_t>(kind);
 }

@@ -189,7 +189,6 @@ std::string valueSelectorText(ValueKind kind, std::uint64_t mask,
     const taskdoc::SeparatorTable separators{strings.string(kDescriptionRangeSeparator),
                                              strings.string(kDescriptionListSeparator),
                                              strings.string(kDescriptionLastItemSeparator)};
-    const std::string& where = locales.interfaceLocale;
     if (mask == everyValueMask(kind)) {
         switch (kind) {
             case ValueKind::Minutes:
@@ -203,43 +202,19 @@ std::string valueSelectorText(ValueKind kind, std::uint64_t mask,
                 return strings.string(kEveryMonth);
         }
     }
+    const ScheduleDescriber describer(strings, locales);
     switch (kind) {
         case ValueKind::Minutes:
         case ValueKind::Days:
             return taskdoc::formatValueSet(mask, separators, taskdoc::printNumber);
         case ValueKind::Hours:
-            return taskdoc::formatValueSet(mask, separators, [&](unsigned hour) {
-                return checked(locale::hourText(where, static_cast<int>(hour)));
-            });
+            return describer.hoursText(static_cast<std::uint32_t>(mask));
         case ValueKind::Months:
-            return taskdoc::formatValueSet(mask, separators, [&](unsigned month) {
-                return checked(locale::monthName(where, static_cast<int>(month),
-                                                 locale::NameForm::Abbreviated));
-            });
+            return describer.monthsText(static_cast<std::uint32_t>(mask));
         case ValueKind::DaysOfWeek:
             break;
     }
-    if (mask == kWeekdaysMask) {
-        return strings.string(kOnWeekdays);
-    }
-    if (mask == kWeekendsMask) {
-        return strings.string(kAtWeekends);
-    }
-    // As the descriptions list them: in the order of the locale's week, without ranges.
-    // FIXME: the descriptions have the same loop; the two should share one function of the core.
-    const int first = locale::firstDayOfWeek(where);
-    std::string text;
-    for (int k = 0; k < 7; ++k) {
-        const int day = (first + k) % 7;
-        if ((mask & (1u << day)) == 0) {
-            continue;
-        }
-        if (!text.empty()) {
-            text += separators.list;
-        }
-        text += checked(locale::dayName(where, day, locale::NameForm::Abbreviated));
-    }
-    return text;
+    return describer.daysOfWeekText(static_cast<std::uint32_t>(mask));
 }
 
 std::string yearsText(const taskdoc::YearRanges& years) {

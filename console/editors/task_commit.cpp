@@ -1,11 +1,11 @@
-// task_commit.cpp - the checks of the task editor's Done.
+// task_commit.cpp - the checks of the editors' Done, and the task editor's own.
 #include "console/editors/task_commit.h"
 
-#include "common/locale.h"
 #include "common/message_format.h"
 #include "platform/file_system.h"
 #include "platform/process_start.h"
 #include "resources/bravikmc_ids.h"
+#include "taskdoc/task_name.h"
 #include "taskdoc/task_store.h"
 
 namespace bravik::console {
@@ -36,60 +36,82 @@ bool applicationExists(const std::string& application) {
     return application.find('/') == std::string::npos && !platform::findInPath(application).empty();
 }
 
-CommitOutcome commitTask(TaskModel& model, const TaskFields& fields, const ScheduleList& schedules,
-                         EditorFlags& flags, taskdoc::TaskStore& store, EditorPrompts& prompts,
-                         const resources::ResourceModule& strings) {
-    const auto refuse = [&](unsigned message, TaskField focus) {
+CommitOutcome commitEdits(TaskModel& model, const std::string& name, const ScheduleList& schedules,
+                          EditorFlags& flags, taskdoc::TaskStore& store, EditorPrompts& prompts,
+                          const resources::ResourceModule& strings, const DocumentFields& fields) {
+    const auto refuse = [&](unsigned message, EditorField focus) {
         prompts.warn(strings.string(message));
         return CommitOutcome{false, focus};
     };
 
-    if (fields.name.empty()) {
-        return refuse(kEmptyTaskName, TaskField::Name);
-    }
-    // The store refuses these names too, but only when the file is written, after the editor has
+    // The store refuses "/" and NUL too, but only when the file is written, after the editor has
     // closed; here the user can still correct them.
-    if (fields.name.find('/') != std::string::npos) {
-        return refuse(resources::ids::shared::kBadTaskName, TaskField::Name);
+    switch (taskdoc::checkTaskName(name)) {
+        case taskdoc::TaskNameFault::Empty:
+            return refuse(kEmptyTaskName, EditorField::Name);
+        case taskdoc::TaskNameFault::HoldsSlash:
+            return refuse(resources::ids::shared::kBadTaskName, EditorField::Name);
+        case taskdoc::TaskNameFault::HoldsNul:
+            return refuse(resources::ids::shared::kTaskNameWithNul, EditorField::Name);
+        case taskdoc::TaskNameFault::None:
+            break;
     }
-    if (fields.name.find('\0') != std::string::npos) {
-        return refuse(resources::ids::shared::kTaskNameWithNul, TaskField::Name);
-    }
-    const bool renamed = !locale::equalsIgnoreCase(fields.name, model.name);
-    if (renamed && !store.isTaskNameFree(fields.name) &&
-        !prompts.ask(formatted(strings, kTaskExists, fields.name))) {
-        return {false, TaskField::Name};
+    const bool renamed = !taskdoc::sameTaskName(name, model.name);
+    if (renamed && !store.isTaskNameFree(name) &&
+        !prompts.ask(formatted(strings, fields.nameTakenQuestion, store.existingTaskName(name)))) {
+        return {false, EditorField::Name};
     }
 
     EditorFlags result = flags;
+    if (model.isNew) {
+        result.add(EditorFlags::FieldsChanged);
+    }
     if (result.has(EditorFlags::FieldsChanged)) {
-        if (fields.application.empty()) {
-            return refuse(kEmptyApplication, TaskField::Application);
-        }
-        if (!applicationExists(fields.application) &&
-            !prompts.ask(formatted(strings, kApplicationMissing, fields.application))) {
-            return {false, TaskField::Application};
+        if (const EditorField failed = fields.check(); failed != EditorField::None) {
+            return {false, failed};
         }
         result.add(EditorFlags::SchedulesChanged);
     }
     if (result.has(EditorFlags::SchedulesChanged) && schedules.empty()) {
-        return refuse(kNoSchedule, TaskField::Occurs);
+        return refuse(kNoSchedule, EditorField::Occurs);
     }
 
     if (result.has(EditorFlags::FieldsChanged)) {
-        model.document.setAppName(fields.application);
-        model.document.setCommandLine(fields.commandLine);
+        fields.write(model.document);
     }
     if (result.has(EditorFlags::SchedulesChanged)) {
         model.document.replaceSchedules(schedules.entries());
         result.add(EditorFlags::FieldsChanged);
     }
     if (renamed) {
-        model.name = fields.name;
+        model.name = name;
         result.add(EditorFlags::NameChanged);
     }
     flags = result;
-    return {true, TaskField::None};
+    return {true, EditorField::None};
+}
+
+CommitOutcome commitTask(TaskModel& model, const TaskFields& fields, const ScheduleList& schedules,
+                         EditorFlags& flags, taskdoc::TaskStore& store, EditorPrompts& prompts,
+                         const resources::ResourceModule& strings) {
+    DocumentFields task;
+    task.nameTakenQuestion = kTaskExists;
+    task.check = [&] {
+        if (fields.application.empty()) {
+            prompts.warn(strings.string(kEmptyApplication));
+            return EditorField::Application;
+        }
+        if (!applicationExists(fields.application) &&
+            !prompts.ask(formatted(strings, kApplicationMissing, fields.application))) {
+            return EditorField::Application;
+        }
+        return EditorField::None;
+    };
+    task.write = [&](taskdoc::TaskDocument& document) {
+        document.setAppName(fields.application);
+        document.setCommandLine(fields.commandLine);
+    };
+    return commitEdits(model, fields.name, schedules, flags, store, prompts, strings, task);
 }
 
 }  // namespace bravik::console

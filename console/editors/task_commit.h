@@ -1,6 +1,8 @@
-// task_commit.h - the checks of the task editor's Done and what it writes into the task.
+// task_commit.h - the checks of the editors' Done that tasks and alarms share, the task's own,
+// and what they write into the model.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "common/resource_module.h"
@@ -24,6 +26,40 @@ public:
     virtual bool ask(const std::string& text) = 0;
 };
 
+// The fields of the editors that a failed check of Done puts the focus on.
+enum class EditorField { None, Name, Occurs, Application, CommandLine, Sound };
+
+struct CommitOutcome {
+    bool committed = false;
+    // Where the focus goes when a check failed.
+    EditorField focus = EditorField::None;
+};
+
+// What one kind of document adds to the checks of Done that tasks and alarms share.
+struct DocumentFields {
+    // The question when a new name is taken; "%1" is the task that would be replaced.
+    unsigned nameTakenQuestion = 0;
+    // The checks of the kind's own fields, run only with FieldsChanged: the field to focus when
+    // one failed (it has told the user), else EditorField::None.
+    std::function<EditorField()> check;
+    // Writes the fields into the document, only with FieldsChanged and once every check passed.
+    std::function<void(taskdoc::TaskDocument&)> write;
+};
+
+// The checks of Done, in this order; the first that fails ends them:
+//   1. the name is empty (190) or holds "/" (273) or a NUL (274);
+//   2. a new name (not the same name, taskdoc::sameTaskName) that another task has: the
+//      question fields.nameTakenQuestion, naming the task that would be replaced;
+//   3. with FieldsChanged, or for a new model (it is written whatever was changed): the kind's
+//      own checks; a change here rewrites the schedules;
+//   4. with SchedulesChanged: no schedule (195).
+// Only when every check passes is the model written: the fields, the schedules (FieldsChanged is
+// added then) and the new name (NameChanged), so that a failed Done or a Cancel after it leaves
+// the model as it was. The document's setters may throw faults; the editor reports them.
+CommitOutcome commitEdits(TaskModel& model, const std::string& name, const ScheduleList& schedules,
+                          EditorFlags& flags, taskdoc::TaskStore& store, EditorPrompts& prompts,
+                          const resources::ResourceModule& strings, const DocumentFields& fields);
+
 // The task editor's fields as the user left them, each stripped of leading and trailing spaces.
 struct TaskFields {
     std::string name;
@@ -31,24 +67,9 @@ struct TaskFields {
     std::string commandLine;
 };
 
-enum class TaskField { None, Name, Occurs, Application, CommandLine };
-
-struct CommitOutcome {
-    bool committed = false;
-    // Where the focus goes when a check failed.
-    TaskField focus = TaskField::None;
-};
-
-// The checks of Done, in this order; the first that fails ends them:
-//   1. the name is empty (190) or holds "/" (273) or a NUL (274);
-//   2. a new name (not a change of letter case only) that another task has: question 194;
-//   3. with FieldsChanged: the application is empty (192); it names no existing file or folder
-//      and, as a bare name, nothing in PATH: question 193; a change here rewrites the schedules;
-//   4. with SchedulesChanged: no schedule (195).
-// Only when every check passes is the model written: the program and command line (an empty one
-// removes "cmd"), the schedules (FieldsChanged is added then) and the new name (NameChanged), so
-// that a failed Done or a Cancel after it leaves the model as it was.
-// The document's setters may throw faults; the editor reports them.
+// commitEdits for a task: its question is 194; its own checks are an empty application (192)
+// and one that names no existing file or folder and, as a bare name, nothing in PATH (question
+// 193); it writes the program and the command line (an empty one removes "cmd").
 CommitOutcome commitTask(TaskModel& model, const TaskFields& fields, const ScheduleList& schedules,
                          EditorFlags& flags, taskdoc::TaskStore& store, EditorPrompts& prompts,
                          const resources::ResourceModule& strings);

@@ -14,6 +14,9 @@ struct TaskModel {
     taskdoc::TaskDocument document;
     std::string name;
     taskdoc::TaskState state = taskdoc::TaskState::Enabled;
+    // A document that has no file yet (New Alarm, New Task): Done writes it even when no field
+    // was changed; only Cancel writes nothing.
+    bool isNew = false;
 };
 
 }  // namespace bravik::console

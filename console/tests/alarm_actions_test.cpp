@@ -1,6 +1,7 @@
 // alarm_actions_test.cpp - New Alarm and Edit on an alarm from the main window: the file, the
 // list and the scheduler starts agree after each.
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
@@ -14,6 +15,10 @@ namespace bravik::console::testing {
 namespace {
 
 using namespace resources::ids::bravikmc;
+
+AlarmEditor* activeAlarmEditor() {
+    return qobject_cast<AlarmEditor*>(QApplication::activeModalWidget());
+}
 
 class AlarmActionsTest : public ConsoleFixture {
 protected:
@@ -71,6 +76,63 @@ TEST_F(AlarmActionsTest, NewAlarmThroughTheAlarmEditorAndCancelWritesNothing) {
     EXPECT_NE(read(taskPath("Alarm 1")).find("<message>Stand up</message>"), std::string::npos);
     EXPECT_EQ(list().selectedIndex(), 0);
     EXPECT_EQ(schedulerStarts(1), 1);
+
+    // Done with every default kept writes the new alarm as well.
+    QTimer::singleShot(0, [] {
+        ASSERT_NE(activeAlarmEditor(), nullptr);
+        QTest::keyClick(activeAlarmEditor(), Qt::Key_F1);
+    });
+    press(Qt::Key_1);
+    EXPECT_EQ(names(), (std::vector<std::string>{"Alarm 1", "Alarm 2"}));
+    const std::string written = read(taskPath("Alarm 2"));
+    EXPECT_NE(written.find("<reminder"), std::string::npos) << written;
+    EXPECT_NE(written.find("hours=\"8\""), std::string::npos) << written;
+    EXPECT_EQ(list().selectedIndex(), 1);
+    EXPECT_EQ(schedulerStarts(2), 2);
+    EXPECT_TRUE(m_boxes.shown().empty());
+}
+
+TEST_F(AlarmActionsTest, TheDefaultAlarmIsWhatNewAlarmStartsFromAfterARestart) {
+    openWindow(&m_programEditors);
+    QTimer::singleShot(0, [] {
+        AlarmEditor* editor = activeAlarmEditor();
+        ASSERT_NE(editor, nullptr);
+        EXPECT_FALSE(editor->nameField().isEnabled());
+        editor->messageField().setFocus();
+        QTest::keyClicks(&editor->messageField(), "Tea time");
+        editor->ringTypeList().setFocus();
+        QTest::keyClick(&editor->ringTypeList(), Qt::Key_Home);  // Ring
+        QTest::keyClick(&editor->ringTypeList(), Qt::Key_Down);  // Ring and Vibrate
+        QTest::keyClick(&editor->ringTypeList(), Qt::Key_Down);  // Vibrate
+        QTest::keyClick(editor, Qt::Key_F1);
+    });
+    m_window->runCommand(kDefaultAlarm);
+    m_window.reset();
+
+    // The console starts again: a new store and new editors, as in a new process.
+    taskdoc::TaskStore tasks(m_settings);
+    const EditorContext context{m_resources.module(), descriptionLocales(m_resources.module()),
+                                tasks, m_settings};
+    ProgramEditors editors(context);
+    ConsoleMainWindow window({m_settings, tasks, m_resources.module(), editors, m_theme});
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    for (const unsigned command : {kDefaultAlarm, kNewAlarm}) {
+        QString message;
+        int ringType = -1;
+        QTimer::singleShot(0, [&] {
+            AlarmEditor* editor = activeAlarmEditor();
+            ASSERT_NE(editor, nullptr);
+            message = editor->messageField().text();
+            ringType = editor->ringTypeList().currentIndex();
+            QTest::keyClick(editor, Qt::Key_F1);
+        });
+        window.runCommand(command);
+        EXPECT_EQ(message, "Tea time") << command;
+        EXPECT_EQ(ringType, static_cast<int>(RingType::Vibrate)) << command;
+    }
+    const std::string written = read(taskPath("Alarm 1"));
+    EXPECT_NE(written.find("<message>Tea time</message>"), std::string::npos) << written;
     EXPECT_TRUE(m_boxes.shown().empty());
 }
 

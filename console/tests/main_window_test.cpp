@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -22,7 +23,38 @@ namespace {
 using namespace resources::ids::bravikmc;
 using taskdoc::TaskState;
 
-class MainWindowTest : public ConsoleFixture {};
+class MainWindowTest : public ConsoleFixture {
+protected:
+    // The names the store lists, in the list's order, to compare with names().
+    std::vector<std::string> namesOnDisk() {
+        std::vector<std::string> result;
+        for (const taskdoc::TaskFile& file : m_tasks.enumerateTaskFiles()) {
+            result.push_back(file.taskName);
+        }
+        const std::vector<std::string> listed = names();
+        std::sort(result.begin(), result.end(), [&](const std::string& a, const std::string& b) {
+            return std::find(listed.begin(), listed.end(), a) <
+                   std::find(listed.begin(), listed.end(), b);
+        });
+        return result;
+    }
+
+    // Runs the selected entry's task editor: its name field is given name, then Done.
+    void renameSelectedWithKeys(const std::string& name) {
+        QTimer::singleShot(0, [name] {
+            auto* editor = qobject_cast<TaskEditor*>(QApplication::activeModalWidget());
+            ASSERT_NE(editor, nullptr);
+            editor->nameField().selectAll();
+            QTest::keyClicks(&editor->nameField(), QString::fromStdString(name));
+            QTest::keyClick(editor, Qt::Key_F1);
+        });
+        press(Qt::Key_Return);
+    }
+
+    const EditorContext m_context{m_resources.module(), descriptionLocales(m_resources.module()),
+                                  m_tasks, m_settings};
+    ProgramEditors m_programEditors{m_context};
+};
 
 TEST_F(MainWindowTest, NewTaskFromTheEmptyListWritesTheFileAndSelectsTheEntry) {
     openWindow();
@@ -127,6 +159,74 @@ TEST_F(MainWindowTest, EditWithOnlyTheNameChangedRenamesTheFileAndKeepsItsConten
     EXPECT_EQ(names(), (std::vector<std::string>{"mike", "zulu"}));
     EXPECT_EQ(list().selectedIndex(), 1);
     EXPECT_EQ(schedulerStarts(1), 1);
+}
+
+TEST_F(MainWindowTest, ReplacingOneOfTwoNamesThatDifferInCaseNamesItAndListsWhatIsOnDisk) {
+    writeTask("dup", {"minutes=\"0\""});
+    writeTask("DUP", {"minutes=\"0\""});
+    writeTask("other", {"minutes=\"0\""});
+    openWindow(&m_programEditors);
+    ASSERT_EQ(list().itemAt(2)->name(), "other");
+    m_boxes.answer(ui::MessageAnswer::Yes);
+    press(Qt::Key_Down, 3);
+    renameSelectedWithKeys("Dup");
+
+    // The question names the task it replaces; the store then refuses the new name, which the
+    // other task of the same name still has, and the list is read again.
+    ASSERT_EQ(m_boxes.shown().size(), 2u);
+    const std::string question = m_boxes.shown()[0].text;
+    const std::string replaced = question.find("'dup'") != std::string::npos ? "dup" : "DUP";
+    const std::string kept = replaced == "dup" ? "DUP" : "dup";
+    EXPECT_NE(question.find("'" + replaced + "'"), std::string::npos) << question;
+    EXPECT_EQ(m_boxes.shown()[1].text.rfind("Can't rename task", 0), 0u) << m_boxes.shown()[1].text;
+    EXPECT_FALSE(exists(taskPath(replaced)));
+    EXPECT_TRUE(exists(taskPath(kept)));
+    EXPECT_TRUE(exists(taskPath("other")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return names() == namesOnDisk(); }, 3000));
+    EXPECT_EQ(names(), (std::vector<std::string>{kept, "other"}));
+
+    // New Task given the name: the task the store resolves it to is replaced in the list, and
+    // the list holds exactly the files on disk.
+    writeTask(replaced, {"minutes=\"0\""});
+    press(Qt::Key_F8);
+    m_editors.onEdit([](TaskModel& model) {
+        model.name = "Dup";
+        return EditorFlags(EditorFlags::NameChanged | EditorFlags::FieldsChanged);
+    });
+    openWindow();
+    const std::string target = m_tasks.existingTaskName("Dup");
+    press(Qt::Key_2);
+    EXPECT_FALSE(exists(taskPath(target)));
+    EXPECT_TRUE(exists(taskPath("Dup")));
+    EXPECT_EQ(names(), namesOnDisk());
+    EXPECT_EQ(names().size(), 3u);
+}
+
+TEST_F(MainWindowTest, ANameThatDiffersByMoreThanSimpleCaseFoldingIsARename) {
+    writeTask(
+        "Stra\xc3\x9f"
+        "e",
+        {"minutes=\"0\""});
+    writeTask("alpha", {"minutes=\"0\""});
+    openWindow(&m_programEditors);
+    press(Qt::Key_Down, 2);
+    renameSelectedWithKeys("STRASSE");
+    EXPECT_TRUE(m_boxes.shown().empty());
+    EXPECT_FALSE(
+        exists(taskPath("Stra\xc3\x9f"
+                        "e")));
+    EXPECT_TRUE(exists(taskPath("STRASSE")));
+    EXPECT_EQ(names(), (std::vector<std::string>{"alpha", "STRASSE"}));
+    EXPECT_EQ(names(), namesOnDisk());
+    // The selection follows the renamed entry.
+    EXPECT_EQ(list().selectedIndex(), 1);
+
+    // Renamed again onto the other task's name, the selection stays on the renamed entry.
+    m_boxes.answer(ui::MessageAnswer::Yes);
+    renameSelectedWithKeys("ALPHA");
+    EXPECT_EQ(names(), (std::vector<std::string>{"ALPHA"}));
+    EXPECT_EQ(names(), namesOnDisk());
+    EXPECT_EQ(list().selectedIndex(), 0);
 }
 
 TEST_F(MainWindowTest, EditOfAFileThatNoLongerReadsShowsMessage150WithTheTaskName) {
@@ -235,8 +335,7 @@ TEST_F(MainWindowTest, DeleteAskedAndAnsweredNoThenYes) {
     choose(kDelete);
     ASSERT_EQ(m_boxes.shown().size(), 1u);
     EXPECT_EQ(m_boxes.shown()[0].caption, "Confirm");
-    EXPECT_EQ(m_boxes.shown()[0].text,
-              "Are you sure you want to permanently delete selected item?");
+    EXPECT_EQ(m_boxes.shown()[0].text, "Are you sure you want to permanently delete 'b'?");
     EXPECT_EQ(m_boxes.shown()[0].buttons, ui::MessageButtons::YesNo);
     EXPECT_TRUE(exists(taskPath("b")));
     EXPECT_EQ(list().count(), 2);
@@ -281,6 +380,27 @@ TEST_F(MainWindowTest, TheSoftKeysComeFromTheMainMenuAndExitClosesTheWindow) {
     QTest::keyClick(menu, Qt::Key_Up);  // from the bottom: Exit
     QTest::keyClick(menu, Qt::Key_Return);
     EXPECT_FALSE(m_window->isVisible());
+}
+
+TEST_F(MainWindowTest, ATasksFolderThatCannotBeCreatedIsNamedInTheStartUpFailure) {
+    const std::string folder = m_home.file("no/such/parent/tasks");
+    m_settings.write(settings::Hive::LocalMachine, settings::kBravikKey, settings::kTasksFolder,
+                     settings::Value::string(folder));
+    taskdoc::TaskStore tasks(m_settings);
+    std::string text;
+    try {
+        createTasksFolder(tasks, m_resources.module());
+    } catch (const faults::IFaultBase& fault) {
+        text = faults::faultText(fault);
+    }
+    // A fault's text is one line.
+    EXPECT_EQ(text, "Can't create the tasks folder '" + folder + "' No such file or directory");
+
+    // An existing folder is no failure.
+    m_settings.write(settings::Hive::LocalMachine, settings::kBravikKey, settings::kTasksFolder,
+                     settings::Value::string(m_home.file("")));
+    taskdoc::TaskStore existing(m_settings);
+    EXPECT_NO_THROW(createTasksFolder(existing, m_resources.module()));
 }
 
 TEST_F(MainWindowTest, WithoutTheMainMenuTheWindowCannotBeCreated) {

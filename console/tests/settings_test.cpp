@@ -1,10 +1,16 @@
 // settings_test.cpp - the console's Menu: Default Background switching the list between the
 // theme's look and the system's, the Language popup and the restart, Help and the About box.
+#include <sys/wait.h>
+
+#include <QAbstractButton>
 #include <QApplication>
 #include <QImage>
 #include <QMenu>
+#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 
 #include "common/locale.h"
@@ -14,6 +20,7 @@
 #include "console/tests/console_fixture.h"
 #include "resources/bravikmc_ids.h"
 #include "ui/menu_builder.h"
+#include "ui/qt_translations.h"
 #include "ui/theme_scheme.h"
 
 namespace bravik::console::testing {
@@ -204,6 +211,41 @@ TEST_F(LanguageTest, ThePopupListsTheSatellitesInTheirOwnNamesWithTheCurrentOneC
     EXPECT_EQ(languageItems()[3].command, kFirstLanguageCommand + 3);
 }
 
+TEST_F(LanguageTest, AGermanMessageBoxIsGermanToItsButtonsAndWrapsWithinTheWindow) {
+    writeTask("Ein Wecker mit einem Namen, der nicht in eine Zeile passt", {});
+    openIn(0x0407);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+    ASSERT_TRUE(ui::installQtTranslations(0x0407));
+    ui::MessageBoxes* const scripted = ui::MessageBoxes::install(nullptr);  // the real boxes
+    press(Qt::Key_Down);
+    std::vector<QString> buttons;
+    QString text;
+    QRect box;
+    QTimer::singleShot(0, [&] {
+        auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(shown, nullptr);
+        text = shown->text();
+        box = shown->frameGeometry();
+        for (const QAbstractButton* button : shown->buttons()) {
+            buttons.push_back(button->text().remove('&'));
+        }
+        QTest::keyClick(shown, Qt::Key_Escape);  // No
+    });
+    choose(kDelete);
+    ui::MessageBoxes::install(scripted);
+    ui::installQtTranslations(0x0409);
+
+    std::sort(buttons.begin(), buttons.end());
+    EXPECT_EQ(buttons, (std::vector<QString>{"Ja", "Nein"}));
+    EXPECT_EQ(text,
+              "M\u00f6chten Sie 'Ein Wecker mit einem Namen, der nicht in eine Zeile passt' "
+              "wirklich endg\u00fcltig l\u00f6schen?");
+    EXPECT_TRUE(m_window->frameGeometry().contains(box))
+        << box.x() << "," << box.y() << " " << box.width() << "x" << box.height() << " in "
+        << m_window->frameGeometry().width() << "x" << m_window->frameGeometry().height();
+    EXPECT_EQ(names().size(), 1u);
+}
+
 TEST_F(LanguageTest, ChoosingALanguageStoresItAndRestartsOnYes) {
     struct Case {
         const char* name;
@@ -250,6 +292,24 @@ TEST_F(LanguageTest, ChoosingALanguageStoresItAndRestartsOnYes) {
                                    settings::kLanguageId);
         }
     }
+}
+
+TEST_F(LanguageTest, HelpOpensThePageAndLeavesNoFinishedChildBehind) {
+    touch("bravikmc.0407.htm");
+    const std::string opened = m_home.file("opened");
+    m_home.write("bin/xdg-open", "#!/bin/sh\necho \"$1\" >> \"" + opened + "\"\n");
+    std::filesystem::permissions(m_home.file("bin/xdg-open"), std::filesystem::perms::owner_all);
+    const testsupport::ScopedEnvironment path("PATH", m_home.file("bin") + ":/usr/bin:/bin");
+    openIn(0x0407);
+    for (int i = 0; i < 2; ++i) {
+        m_window->runCommand(kHelp);
+    }
+    const std::string page = folder() + "/bravikmc.0407.htm\n";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return read(opened) == page + page; }, 5000)) << read(opened);
+    // Neither the openers nor anything else of the console's is left as a child to reap.
+    int status = 0;
+    EXPECT_EQ(waitpid(-1, &status, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
 }
 
 TEST_F(LanguageTest, HelpPrefersThePageOfTheInterfaceLanguage) {

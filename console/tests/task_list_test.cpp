@@ -2,6 +2,8 @@
 // stale temporary files and the cost of a selection change.
 #include <QScrollBar>
 #include <QTest>
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -152,12 +154,89 @@ TEST_F(TaskListTest, ABadFileIsReportedByNameAndTheOthersAreListed) {
     EXPECT_EQ(m_boxes.shown()[0].icon, ui::MessageIcon::Error);
 }
 
+TEST_F(TaskListTest, AFormatErrorIsReportedWithTheAttributeOnLoadAndOnEdit) {
+    struct Case {
+        const char* name;
+        const char* document;
+        const char* reason;
+    };
+    const Case kCases[] = {
+        {"hours", "<task appname=\"x\"><schedules><schedule hours=\"25\"/></schedules></task>",
+         "the attribute 'hours' is not valid (format error 8)"},
+        {"other", "<note/>", "the file is not a task document (format error 1)"},
+    };
+    for (const Case& c : kCases) {
+        std::ofstream(taskPath(c.name), std::ios::binary) << c.document;
+    }
+    openWindow();
+    EXPECT_TRUE(names().empty());
+    std::vector<std::string> expected;
+    for (const Case& c : kCases) {
+        expected.push_back("Can't load task '" + std::string(c.name) + ".task'\n" + c.reason);
+    }
+    std::vector<std::string> texts = m_boxes.texts();
+    std::sort(texts.begin(), texts.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(texts, expected);
+
+    // Edit reads the file again: a file broken after loading names the attribute as well.
+    writeTask("later", {"minutes=\"0\""});
+    press(Qt::Key_F8);
+    m_boxes.clear();
+    std::ofstream(taskPath("later"), std::ios::binary) << kCases[0].document;
+    press(Qt::Key_Down);
+    press(Qt::Key_Return);
+    EXPECT_EQ(m_boxes.texts(), (std::vector<std::string>{"Can't load task 'later'\n" +
+                                                         std::string(kCases[0].reason)}));
+}
+
+TEST_F(TaskListTest, ALongListLoadsItsFirstScreenAtOnceAndTheRestInStepsInOrder) {
+    std::vector<std::string> expected;
+    for (int i = 0; i < 400; ++i) {
+        char name[8];
+        std::snprintf(name, sizeof name, "t%03d", i);
+        writeTask(name, {"minutes=\"0\""});
+        expected.push_back(name);
+    }
+    openWindow();
+    list().loadTaskList();
+    EXPECT_TRUE(list().loading());
+    EXPECT_GE(list().count(), 16);
+    EXPECT_LT(list().count(), 400);
+    // Keys work on what is listed so far.
+    press(Qt::Key_Down, 2);
+    EXPECT_EQ(list().selectedIndex(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !list().loading(); }, 20000));
+    EXPECT_EQ(names(), expected);
+    EXPECT_EQ(list().selectedIndex(), 1);
+
+    // End goes to the end of the whole list.
+    list().loadTaskList();
+    ASSERT_TRUE(list().loading());
+    press(Qt::Key_End);
+    EXPECT_FALSE(list().loading());
+    EXPECT_EQ(list().selectedIndex(), 399);
+
+    // An action first lists everything: a new task that replaces one not listed yet replaces
+    // its entry, and no load fails afterwards.
+    list().loadTaskList();
+    ASSERT_TRUE(list().loading());
+    m_editors.onEdit([](TaskModel& model) {
+        model.name = "t399";
+        return EditorFlags(EditorFlags::NameChanged | EditorFlags::FieldsChanged);
+    });
+    press(Qt::Key_2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !list().loading(); }, 20000));
+    EXPECT_EQ(names(), expected);
+    EXPECT_TRUE(m_boxes.shown().empty()) << m_boxes.texts().front();
+}
+
 TEST_F(TaskListTest, AnImpossibleDateIsListedWithTheReason) {
     writeTask("april", {"minutes=\"0\" hours=\"8\" days=\"31\" months=\"4\" years=\"2011\""});
     openWindow();
     ASSERT_EQ(list().count(), 1);
-    ASSERT_EQ(list().itemAt(0)->lines().size(), 1u);
-    EXPECT_FALSE(list().itemAt(0)->lines()[0].empty());
+    EXPECT_EQ(list().itemAt(0)->lines(),
+              (std::vector<std::string>{"8:00 AM on 4/31/2011, a date that never occurs"}));
     EXPECT_TRUE(m_boxes.shown().empty());
 }
 

@@ -6,7 +6,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QMenu>
+#include <QPainter>
 #include <QTest>
+#include <QTimer>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -21,13 +23,17 @@
 #include "platform/data_folders.h"
 #include "platform/settings_store.h"
 #include "platform/user_folders.h"
+#include "resources/bravikmc_ids.h"
 #include "resources/bravikmc_resources.h"
 #include "taskdoc/task_store.h"
 #include "ui/home_theme.h"
+#include "ui/qt_translations.h"
 #include "ui/theme_scheme.h"
 
 namespace bravik::console {
 namespace {
+
+using resources::ids::bravikmc::kDelete;
 
 // Editors are not shown here: every edit is cancelled.
 class NoEditors final : public EditorLauncher {
@@ -61,6 +67,10 @@ void writeSamples(const std::string& folder) {
               false);
     writeTask(folder, "Synchronise the photo library with the server in the basement.task",
               "<schedule minutes=\"0\" hours=\"23\" daysOfWeek=\"0\"/>", false);
+    // A single date that the calendar lacks: listed as written, with the note that it never occurs.
+    writeTask(folder, "Leap day.task",
+              "<schedule minutes=\"0\" hours=\"8\" days=\"31\" months=\"2\" years=\"2027\"/>",
+              true);
     writeTask(folder, "Year-end.task",
               "<schedule minutes=\"0\" hours=\"12\" days=\"31\" months=\"12\" years=\"2027\"/>",
               false);
@@ -70,6 +80,34 @@ bool save(QWidget& widget, const QString& path) {
     const bool saved = widget.grab().save(path, "PNG");
     std::printf("%s %s\n", saved ? "wrote" : "FAILED", path.toLocal8Bit().constData());
     return saved;
+}
+
+// The window with the message box that command opens over it, as the user sees them both: a
+// picture of the two windows' joint area. The box is answered with its escape button.
+bool saveWithMessageBox(ConsoleMainWindow& window, unsigned command, const QString& path) {
+    bool saved = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box) {
+            return;
+        }
+        const QRect area = window.frameGeometry().united(box->frameGeometry());
+        QPixmap picture(area.size());
+        picture.fill(Qt::black);
+        QPainter painter(&picture);
+        painter.drawPixmap(window.frameGeometry().topLeft() - area.topLeft(), window.grab());
+        painter.drawPixmap(box->frameGeometry().topLeft() - area.topLeft(), box->grab());
+        painter.end();
+        saved = picture.save(path, "PNG");
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    window.runCommand(command);
+    std::printf("%s %s\n", saved ? "wrote" : "FAILED", path.toLocal8Bit().constData());
+    return saved;
+}
+
+void selectEntry(ConsoleMainWindow& window, const std::string& name) {
+    window.list().selectItem(window.list().findItemByName(name));
 }
 
 int run(const QString& out) {
@@ -118,6 +156,17 @@ int run(const QString& out) {
             window.actionsMenu().adjustSize();
             ok = save(window.actionsMenu(), out + "/actions-menu" + suffix + ".png") && ok;
             ok = save(window.mainMenu(), out + "/main-menu" + suffix + ".png") && ok;
+            selectEntry(window, "Leap day");
+            ok = save(window, out + "/never-occurs" + suffix + ".png") && ok;
+            // The Delete question: its buttons in the language, the long name wrapped within the
+            // window.
+            ui::installQtTranslations(language);
+            selectEntry(window, "Backup");
+            ok = saveWithMessageBox(window, kDelete, out + "/message-box" + suffix + ".png") && ok;
+            selectEntry(window, "Synchronise the photo library with the server in the basement");
+            ok = saveWithMessageBox(window, kDelete,
+                                    out + "/message-box-wrapped" + suffix + ".png") &&
+                 ok;
             {
                 AboutBox about(&window, module);
                 about.show();

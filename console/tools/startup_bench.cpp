@@ -15,6 +15,7 @@
 #include "resources/bravikmc_resources.h"
 #include "taskdoc/task_store.h"
 #include "ui/home_theme.h"
+#include "ui/qt_translations.h"
 
 int main(int argc, char** argv) {
     using namespace bravik;
@@ -23,9 +24,10 @@ int main(int argc, char** argv) {
                                      resources::SatelliteTag::LanguageIdHex);
     resources::ResourceModule::install(&module);
     platform::SettingsStore settings = platform::SettingsStore::openDefault();
-    taskdoc::TaskStore tasks(settings);
-    tasks.ensureTasksFolder();
     module.loadSatellite(resources::selectStartupLanguage(settings));
+    ui::installQtTranslations(module.languageId());
+    taskdoc::TaskStore tasks(settings);
+    console::createTasksFolder(tasks, module);
     const console::EditorContext editorContext{module, console::descriptionLocales(module), tasks,
                                                settings};
     console::ProgramEditors editors(editorContext);

@@ -84,18 +84,18 @@ TEST_F(DescribeCommandTest, DescribesEveryScheduleOfATaskDocument) {
     EXPECT_EQ(run.out, "8:00 AM on weekdays\n8:00 AM 12/25/2010\nevery minute\n");
 }
 
-TEST_F(DescribeCommandTest, PrintsTheReasonForAScheduleThatCannotBeDescribed) {
+TEST_F(DescribeCommandTest, DescribesADateThatDoesNotExistAsWrittenAndNeverOccurring) {
     const std::string file =
         writeTask(R"(<schedule minutes="0" hours="8"/>)"
                   R"(<schedule minutes="0" hours="8" days="31" months="4" years="2011"/>)");
     const auto fromFile = bravikctl({file, "--locale", "en_US"});
-    EXPECT_EQ(fromFile.exitCode, 1);
-    EXPECT_EQ(fromFile.out, "8:00 AM\nInvalid argument\n");
-    EXPECT_THAT(fromFile.err, testing::HasSubstr("schedule 2 of 2 cannot be described"));
+    EXPECT_EQ(fromFile.exitCode, 0);
+    EXPECT_EQ(fromFile.out, "8:00 AM\n8:00 AM on 4/31/2011, a date that never occurs\n");
 
-    const auto fromSchedule = bravikctl({"--schedule", "days=29 months=2 years=2011"});
-    EXPECT_EQ(fromSchedule.exitCode, 1);
-    EXPECT_EQ(fromSchedule.out, "Invalid argument\n");
+    const auto fromSchedule =
+        bravikctl({"--schedule", "days=29 months=2 years=2011", "--locale", "en_US"});
+    EXPECT_EQ(fromSchedule.exitCode, 0);
+    EXPECT_EQ(fromSchedule.out, "every minute on 2/29/2011, a date that never occurs\n");
 }
 
 TEST_F(DescribeCommandTest, ALocaleThatIcuCannotRepresentIsAFailureNotACrash) {

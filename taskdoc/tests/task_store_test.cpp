@@ -24,6 +24,7 @@
 #include "platform/settings_store.h"
 #include "resources/shared_resources.h"
 #include "taskdoc/task_document.h"
+#include "taskdoc/task_name.h"
 #include "testsupport/fault_code.h"
 #include "testsupport/strict_xml.h"
 #include "testsupport/temp_home.h"
@@ -273,6 +274,24 @@ TEST_F(TaskStoreTest, DisablingATwinNeitherHidesItNorLetsTheOtherTwinsDeleteRemo
               (std::vector<TaskFile>{{"a.task", "a", TaskState::Enabled}}));
 }
 
+TEST(TaskNameTest, OneRuleForTheSameNameAndTheRefusedNames) {
+    struct Case {
+        const char* a;
+        const char* b;
+        bool same;
+    };
+    for (const Case& c : {Case{"Foo", "FOO", true}, Case{"\xc3\x84rger", "\xc3\xa4RGER", true},
+                          Case{"stra\xc3\x9f" "e", "STRASSE", false},
+                          Case{"Task 1", "Task 1 ", false}, Case{"", "", true}}) {
+        EXPECT_EQ(sameTaskName(c.a, c.b), c.same) << c.a << " / " << c.b;
+        EXPECT_EQ(taskNameKey(c.a) == taskNameKey(c.b), c.same) << c.a << " / " << c.b;
+    }
+    EXPECT_EQ(checkTaskName(""), TaskNameFault::Empty);
+    EXPECT_EQ(checkTaskName("a/b"), TaskNameFault::HoldsSlash);
+    EXPECT_EQ(checkTaskName(std::string_view("a\0b", 3)), TaskNameFault::HoldsNul);
+    EXPECT_EQ(checkTaskName(" Alarm 1"), TaskNameFault::None);
+}
+
 TEST_F(TaskStoreTest, ATypedNameResolvesByCaseButOnlyBySimpleFolding) {
     add("stra\xc3\x9f"
         "e.task",
@@ -292,6 +311,8 @@ TEST_F(TaskStoreTest, ATypedNameResolvesByCaseButOnlyBySimpleFolding) {
     // The replace flow of an editor: a name typed in another case is taken, and acting on it
     // acts on the task that exists.
     EXPECT_FALSE(m_store.isTaskNameFree("FOO"));
+    EXPECT_EQ(m_store.existingTaskName("FOO"), "Foo");
+    EXPECT_EQ(m_store.existingTaskName("STRASSE"), "STRASSE");
     m_store.setTaskFileEnabled("FOO", TaskState::Disabled);
     EXPECT_TRUE(exists(file("Foo.task.disabled")));
     m_store.setTaskFileEnabled("foo", TaskState::Enabled);
@@ -506,21 +527,28 @@ TEST(AlarmTemplateTest, WritingCreatesAMissingTemplatesFolderEvenAfterReading) {
     EXPECT_EQ(testsupport::strictXmlFileError(expected), std::nullopt);
 }
 
-TEST(AlarmTemplateTest, WithoutTemplatesFolderWritingFallsBackToDocuments) {
+TEST(AlarmTemplateTest, WithoutTemplatesFolderBothModesUseTheDocumentsFallback) {
     testsupport::TempHome home;
     resources::ScopedResourceModule resources(resources::sharedResources());
     FakeSettings settings;
-    TaskStore store(settings);
-    EXPECT_EQ(store.alarmTemplatePath(AccessMode::Reading), std::nullopt);
-
     const std::string expected =
         home.file("Documents/" + resources::loadString(kTemplates) + "/alarm.tmpl");
+    {
+        // Reading creates nothing.
+        TaskStore reader(settings);
+        EXPECT_EQ(reader.alarmTemplatePath(AccessMode::Reading), expected);
+        EXPECT_FALSE(std::filesystem::exists(home.file("Documents")));
+    }
+
+    TaskStore store(settings);
     EXPECT_EQ(store.alarmTemplatePath(AccessMode::Writing), expected);
     EXPECT_TRUE(std::filesystem::is_directory(home.file("Documents/Templates")));
-    // Kept for the rest of the process, so reading now finds what was written.
-    EXPECT_EQ(store.alarmTemplatePath(AccessMode::Reading), expected);
+    TaskDocument::create().save(expected);
 
-    // The fallback folder may exist already.
+    // A later process reads the template where this one wrote it; the fallback folder may exist
+    // already when writing again.
+    TaskStore later(settings);
+    EXPECT_EQ(later.alarmTemplatePath(AccessMode::Reading), expected);
     TaskStore again(settings);
     EXPECT_EQ(again.alarmTemplatePath(AccessMode::Writing), expected);
 }
@@ -533,6 +561,7 @@ TEST(AlarmTemplateTest, FallbackPathLongerThan260UnitsIsRefused) {
     home.write(".config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"" + documents + "\"\n");
     FakeSettings settings;
     TaskStore store(settings);
+    EXPECT_EQ(store.alarmTemplatePath(AccessMode::Reading), std::nullopt);
     EXPECT_EQ(testsupport::faultCodeOf([&] { store.alarmTemplatePath(AccessMode::Writing); }),
               0x800700A1u);
     EXPECT_FALSE(std::filesystem::exists(documents + "/Templates"));

@@ -124,15 +124,40 @@ TEST_F(ScheduleDescriptionTest, NamesHoursAndMonthsInTheInterfaceLocaleAndDatesI
         "08:00 25.12.2010");
 }
 
-TEST_F(ScheduleDescriptionTest, FailsForASingleDateThatDoesNotExist) {
-    const Fields kCases[] = {
-        {.minutes = "0", .hours = "8", .days = "31", .months = "4", .years = "2011"},
-        {.days = "29", .months = "2", .years = "2011"},
+TEST_F(ScheduleDescriptionTest, ASingleDateThatDoesNotExistIsWrittenAsGivenAndNeverOccurs) {
+    EXPECT_EQ(
+        describe({.minutes = "0", .hours = "8", .days = "31", .months = "2", .years = "2027"}),
+        "8:00 AM on 2/31/2027, a date that never occurs");
+    EXPECT_EQ(describe({.days = "29", .months = "2", .years = "2011"}),
+              "every minute on 2/29/2011, a date that never occurs");
+    resources::ResourceModule german{resources::bravikmcResources(), BRAVIKMC_MODULE_PATH,
+                                     resources::SatelliteTag::LanguageIdHex};
+    ASSERT_TRUE(german.loadSatellite(0x0407));
+    EXPECT_EQ(describeSchedule(
+                  makeSchedule(
+                      {.minutes = "0", .hours = "8", .days = "31", .months = "4", .years = "2011"}),
+                  german, {"de_DE", "de_DE"}),
+              "08:00 am 31.4.2011, einem Datum, das es nie gibt");
+}
+
+TEST(NeverOccursTest, OnlyAScheduleWithNoMatchingMinuteAtAllNeverOccurs) {
+    struct Case {
+        Fields fields;
+        bool never;
     };
-    for (const auto& fields : kCases) {
-        SCOPED_TRACE(traceOf(fields));
-        EXPECT_EQ(testsupport::faultCodeOf([&] { describe(fields); }),
-                  faults::codeFromSystemError(EINVAL));
+    const Case kCases[] = {
+        {{.days = "31", .months = "4", .years = "2011"}, true},
+        {{.days = "30", .months = "2"}, true},
+        // 15 December 2026 is a Tuesday.
+        {{.daysOfWeek = "1", .days = "15", .months = "12", .years = "2026"}, true},
+        {{.daysOfWeek = "2", .days = "15", .months = "12", .years = "2026"}, false},
+        // In the past, but it did occur.
+        {{.days = "29", .months = "2", .years = "2000"}, false},
+        {{.minutes = "0"}, false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(traceOf(c.fields));
+        EXPECT_EQ(neverOccurs(makeSchedule(c.fields)), c.never);
     }
 }
 

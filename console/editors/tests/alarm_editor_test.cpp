@@ -275,7 +275,9 @@ TEST_F(AlarmEditorTest, TemplateModeLocksTheNameAndTheTemplateIsWrittenOnlyAfter
         editor.runCommand(kDoneCommand);
     });
     EXPECT_FALSE(editAlarmTemplate(nullptr, context));
-    EXPECT_FALSE(m_store.alarmTemplatePath(taskdoc::AccessMode::Reading));
+    const std::optional<std::string> path = m_store.alarmTemplatePath(taskdoc::AccessMode::Reading);
+    ASSERT_TRUE(path);
+    EXPECT_FALSE(std::filesystem::exists(*path));
 
     whenModal<AlarmEditor>([](AlarmEditor& editor) {
         editor.messageField().setFocus();
@@ -284,7 +286,7 @@ TEST_F(AlarmEditorTest, TemplateModeLocksTheNameAndTheTemplateIsWrittenOnlyAfter
         EXPECT_EQ(editor.flags().result(), EditorFlags(EditorFlags::FieldsChanged));
     });
     EXPECT_TRUE(editAlarmTemplate(nullptr, context));
-    ASSERT_TRUE(m_store.alarmTemplatePath(taskdoc::AccessMode::Reading));
+    EXPECT_TRUE(std::filesystem::exists(*path));
 
     // New alarms start from the template now.
     const taskdoc::TaskDocument next = newAlarmDocument(m_store, m_settings, m_home.file("sounds"));

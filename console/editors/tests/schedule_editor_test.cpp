@@ -1,11 +1,14 @@
 // schedule_editor_test.cpp - the schedule editor's pages, the value list and the schedule list.
 #include "console/editors/schedule_editor.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimeEdit>
 
@@ -160,16 +163,57 @@ TEST_F(ScheduleEditorTest, CustomYearsAreCheckedAndTheFieldShowsEveryYearWhenEmp
     EXPECT_EQ(page.yearsField().text(), "every year");
 }
 
-TEST_F(ScheduleEditorTest, ImpossibleDateIsRefusedByDone) {
-    const taskdoc::Schedule april = scheduleOf("minutes=0 hours=8 days=31 months=4 years=2011");
-    ScheduleEditor editor(nullptr, context, april);
+TEST_F(ScheduleEditorTest, AFocusedFieldIsScrolledIntoViewAlsoAfterTheYearsWarning) {
+    ScheduleEditor editor(nullptr, context, scheduleOf("minutes=0,30 hours=8"));
+    editor.resize(240, 268);
     editor.show();
-    EXPECT_EQ(editor.preset(), Preset::Custom);
+    QApplication::setActiveWindow(&editor);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+    auto& custom = dynamic_cast<CustomPage&>(*editor.currentPage());
+    auto* area = editor.findChild<QScrollArea*>();
+    ASSERT_NE(area, nullptr);
+    const auto inView = [&](const QWidget& field) {
+        const QRect shown(field.mapTo(area->viewport(), QPoint(0, 0)), field.size());
+        return area->viewport()->rect().contains(shown);
+    };
+    ASSERT_FALSE(inView(custom.yearsField())) << "the page must be taller than the dialog";
+
+    // Tab from the preset list down to the years field.
+    editor.presetList().setFocus();
+    for (int i = 0; i < 10 && QApplication::focusWidget() != &custom.yearsField(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    ASSERT_EQ(QApplication::focusWidget(), &custom.yearsField());
+    EXPECT_TRUE(inView(custom.yearsField()));
+
+    // Back at the top; the warning of Done puts the focus on the field, which comes into view.
+    editor.presetList().setFocus();
+    area->verticalScrollBar()->setValue(0);
+    custom.yearsField().setText("20x8");
     editor.runCommand(kDoneCommand);
-    EXPECT_EQ(boxTexts(),
-              (std::vector<std::string>{"The schedule names a date that does not exist."}));
-    EXPECT_TRUE(editor.isVisible());
-    EXPECT_EQ(editor.result(), april);
+    ASSERT_EQ(shown().size(), 1u);
+    EXPECT_EQ(QApplication::focusWidget(), &custom.yearsField());
+    EXPECT_TRUE(inView(custom.yearsField()));
+}
+
+TEST_F(ScheduleEditorTest, AScheduleThatNeverOccursIsRefusedByDone) {
+    // A date that does not exist, a date on a weekday it is not, a day no month has.
+    for (const char* fields : {"minutes=0 hours=8 days=31 months=4 years=2011",
+                               "minutes=0 hours=8 days=15 months=12 years=2026 daysOfWeek=1",
+                               "minutes=0 hours=8 days=30 months=2"}) {
+        clearBoxes();
+        const taskdoc::Schedule never = scheduleOf(fields);
+        ScheduleEditor editor(nullptr, context, never);
+        editor.show();
+        EXPECT_EQ(editor.preset(), Preset::Custom) << fields;
+        editor.runCommand(kDoneCommand);
+        EXPECT_EQ(
+            boxTexts(),
+            (std::vector<std::string>{"The schedule never occurs: no date and time match it."}))
+            << fields;
+        EXPECT_TRUE(editor.isVisible()) << fields;
+        EXPECT_EQ(editor.result(), never) << fields;
+    }
 }
 
 TEST_F(ScheduleEditorTest, ValueListChoosesTheSetOfAField) {

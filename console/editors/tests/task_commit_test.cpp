@@ -142,12 +142,12 @@ protected:
 
 TEST_F(TaskCommitTest, ChecksRunInOrderAndTheFirstFailureKeepsTheModel) {
     // Each step fixes what the one before refused, so the next check speaks.
-    EXPECT_EQ(commit({"", "", ""}).focus, TaskField::Name);
-    EXPECT_EQ(commit({"a/b", "", ""}).focus, TaskField::Name);
-    EXPECT_EQ(commit({"Task 1", "", ""}).focus, TaskField::Application);
-    EXPECT_EQ(commit({"Task 1", "/no/such/program", ""}).focus, TaskField::Application);
+    EXPECT_EQ(commit({"", "", ""}).focus, EditorField::Name);
+    EXPECT_EQ(commit({"a/b", "", ""}).focus, EditorField::Name);
+    EXPECT_EQ(commit({"Task 1", "", ""}).focus, EditorField::Application);
+    EXPECT_EQ(commit({"Task 1", "/no/such/program", ""}).focus, EditorField::Application);
     prompts.answers = {true};
-    EXPECT_EQ(commit({"Task 1", "/no/such/program", ""}).focus, TaskField::Occurs);
+    EXPECT_EQ(commit({"Task 1", "/no/such/program", ""}).focus, EditorField::Occurs);
     EXPECT_EQ(prompts.shown,
               (std::vector<std::string>{
                   "warn: Please, specify not empty task name.",
@@ -176,8 +176,9 @@ TEST_F(TaskCommitTest, ChecksRunInOrderAndTheFirstFailureKeepsTheModel) {
 TEST_F(TaskCommitTest, TakenNameAsksAndNoKeepsTheOldName) {
     writeTask("Backup.task.disabled");
     flags = EditorFlags();
-    EXPECT_EQ(commit({"backup", "", ""}).focus, TaskField::Name);
-    EXPECT_EQ(prompts.shown, (std::vector<std::string>{"ask: The Task 'backup' is already exist.\n"
+    EXPECT_EQ(commit({"backup", "", ""}).focus, EditorField::Name);
+    // The question names the task that would be replaced, as its file spells it.
+    EXPECT_EQ(prompts.shown, (std::vector<std::string>{"ask: The Task 'Backup' is already exist.\n"
                                                        "Would you like to replace it anyway?"}));
     EXPECT_EQ(model.name, "Task 1");
     EXPECT_EQ(flags, EditorFlags());

@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
@@ -252,6 +253,24 @@ TEST_F(TaskEditorTest, AFailedDoneIsReportedAndTheEditorStays) {
     EXPECT_TRUE(shown()[0].text.starts_with("Can't update task\n")) << shown()[0].text;
     EXPECT_TRUE(editor.isVisible());
     EXPECT_EQ(model.document.commandLine(), "--now");
+}
+
+TEST_F(TaskEditorTest, TabVisitsTheFieldsOnlyAndTextTypedOnTheWayIsKept) {
+    TaskModel model = existingTask();
+    TaskEditor editor(nullptr, model, context);
+    editor.show();
+    QApplication::setActiveWindow(&editor);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+    const std::vector<QWidget*> expected{&editor.occursField(), &editor.applicationField(),
+                                         &editor.commandLineField(), &editor.nameField()};
+    for (QWidget* field : expected) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), field);
+    }
+    // Tab selects the field's text; End keeps it.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+    QTest::keyClicks(QApplication::focusWidget(), "X");
+    EXPECT_EQ(editor.nameField().text(), "BackupX");
 }
 
 TEST_F(TaskEditorTest, PickerEditOpensTheChooserOnlyAtItsEdges) {
