@@ -2,8 +2,10 @@
 #include "platform/sqlite_database.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <cassert>
+#include <filesystem>
 #include <thread>
 
 namespace bravik::platform {
@@ -13,6 +15,31 @@ using namespace std::chrono_literals;
 
 bool succeeded(int status) {
     return status == SQLITE_OK || status == SQLITE_ROW || status == SQLITE_DONE;
+}
+
+// Why a database file cannot be opened, in words; SQLite says only that it cannot.
+std::string openFailureReason(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path file(path);
+    if (fs::is_directory(file, error)) {
+        return "it is a folder";
+    }
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    if (!fs::exists(folder, error)) {
+        return "its folder " + folder.string() + " does not exist";
+    }
+    if (!fs::is_directory(folder, error)) {
+        return folder.string() + " is not a folder";
+    }
+    if (fs::exists(file, error)) {
+        if (access(path.c_str(), R_OK | W_OK) != 0) {
+            return "this user may not read and write it";
+        }
+    } else if (access(folder.c_str(), W_OK | X_OK) != 0) {
+        return "this user may not make files in its folder " + folder.string();
+    }
+    return "";
 }
 
 }  // namespace
@@ -55,7 +82,11 @@ SqliteDatabase::SqliteDatabase(std::string path, const Schema& schema,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     m_db.reset(db);
     if (status != SQLITE_OK) {
-        throw SqliteFault(status, db ? sqlite3_errmsg(db) : sqlite3_errstr(status));
+        const std::string reason = openFailureReason(m_path);
+        throw SqliteFault(status, "cannot open the database " + m_path + ": " +
+                                      (reason.empty() ? "" : reason + " (") +
+                                      (db ? sqlite3_errmsg(db) : sqlite3_errstr(status)) +
+                                      (reason.empty() ? "" : ")"));
     }
     sqlite3_extended_result_codes(db, 1);
     check(sqlite3_busy_timeout(db, static_cast<int>(busyTimeout.count())));

@@ -18,6 +18,9 @@ packages=(
     sound-theme-freedesktop xdg-utils
     # The alarm window's painting test draws text offscreen, which needs a font.
     fonts-dejavu-core
+    # The Debian package: dpkg-shlibdeps finds its dependencies, file tells CPack the programs;
+    # groff renders the manual pages in their test.
+    dpkg-dev file groff-base
 )
 
 missing=()
