@@ -4,13 +4,22 @@
 # check_installed_tree ROOT PREFIX BINDIR PROGRAMDIR DATADIR MANDIR SYSCONFDIR SCRATCH
 #   ROOT: where the tree was put (the DESTDIR); PREFIX: the prefix the tree was made for; the
 #   folders relative to the prefix but SYSCONFDIR, which is absolute. Checks that every file is
-#   there, runs bravikctl through its link, and runs one pass of the installed bravikm over a
-#   task, which must register the installed bravikm as the next wake-up. Uses SCRATCH for a
-#   HOME of its own.
+#   there, runs bravikctl through its link, and has the installed bravikm register itself as
+#   the wake-up of a task and start the task at its time. Uses SCRATCH for a HOME of its own.
 
 fail() {
     echo "${0##*/}: $*" >&2
     exit 1
+}
+
+# Runs the command until it succeeds, for up to ten seconds; its status.
+eventually() {
+    local tries
+    for tries in $(seq 100); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    return 1
 }
 
 check_installed_tree() {
@@ -92,19 +101,40 @@ check_installed_tree() {
         fail "the seeded scheme is not the installed one: $(cat "$scratch/scheme.txt")"
     [ -f "$HOME/.config/bravik/registry.db" ] || fail "the settings store is not in the new HOME"
 
-    # One pass over a task due every minute registers the installed scheduler as the wake-up.
-    mkdir -p "$HOME/.local/share/Bravik Tasks"
-    cat >"$HOME/.local/share/Bravik Tasks/Every minute.task" <<'TASK'
+    # A task at 8:00, made at 7:59 (by bravikctl task add where it has that command, which starts
+    # the scheduler itself; by hand and one pass otherwise): the installed scheduler registers
+    # itself for 8:00, and a pass at 8:00 starts the task.
+    local faketime=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1
+    [ -f "$faketime" ] || fail "libfaketime is missing (the faketime package)"
+    local ran=$scratch/task-ran
+    if "$bravikctl" --help | grep -q '^  task '; then
+        LD_PRELOAD=$faketime FAKETIME='@2026-01-05 07:59:00' "$bravikctl" task add Morning \
+            --program /usr/bin/touch --args "$ran" --schedule 'minutes=0 hours=8' ||
+            fail "bravikctl task add failed"
+    else
+        mkdir -p "$HOME/.local/share/Bravik Tasks"
+        cat >"$HOME/.local/share/Bravik Tasks/Morning.task" <<TASK
 <?xml version="1.0"?>
-<task appname="/bin/true"><schedules><schedule/></schedules></task>
+<task appname="/usr/bin/touch" cmd="$ran"><schedules><schedule minutes="0" hours="8"/></schedules></task>
 TASK
-    "$programs/bravikm" || fail "the installed bravikm failed"
-    "$bravikctl" notify list >"$scratch/notify.txt" || fail "bravikctl notify list failed"
+        LD_PRELOAD=$faketime FAKETIME='@2026-01-05 07:59:00' "$programs/bravikm" ||
+            fail "the installed bravikm failed"
+    fi
     local bravikm_path
     bravikm_path=$(readlink -f "$programs/bravikm")
-    awk -F '\t' -v program="$bravikm_path" '$2 == "time" && $4 == program { found = 1 }
-        END { exit !found }' "$scratch/notify.txt" ||
-        fail "the pass did not register $bravikm_path as the wake-up: $(cat "$scratch/notify.txt")"
+    registered() {
+        "$bravikctl" notify list >"$scratch/notify.txt" || fail "bravikctl notify list failed"
+        awk -F '\t' -v program="$bravikm_path" \
+            '$2 == "time" && $3 == "2026-01-05T08:00:00" && $4 == program { found = 1 }
+             END { exit !found }' "$scratch/notify.txt"
+    }
+    eventually registered ||
+        fail "the pass did not register $bravikm_path for 8:00: $(cat "$scratch/notify.txt")"
+
+    # Exit code 183: the pass that task add started still runs.
+    passed() { LD_PRELOAD=$faketime FAKETIME='@2026-01-05 08:00:10' "$programs/bravikm"; }
+    eventually passed || fail "the installed bravikm failed at 8:00"
+    eventually test -e "$ran" || fail "the installed scheduler did not start the task at 8:00"
     if "$bravikctl" log | grep -q .; then
         fail "the pass logged errors: $("$bravikctl" log)"
     fi
