@@ -82,11 +82,11 @@ SqliteDatabase::SqliteDatabase(std::string path, const Schema& schema,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     m_db.reset(db);
     if (status != SQLITE_OK) {
-        const std::string reason = openFailureReason(m_path);
-        throw SqliteFault(status, "cannot open the database " + m_path + ": " +
-                                      (reason.empty() ? "" : reason + " (") +
-                                      (db ? sqlite3_errmsg(db) : sqlite3_errstr(status)) +
-                                      (reason.empty() ? "" : ")"));
+        std::string what = db ? sqlite3_errmsg(db) : sqlite3_errstr(status);
+        if (const std::string reason = openFailureReason(m_path); !reason.empty()) {
+            what = reason + " (" + what + ")";
+        }
+        throw SqliteFault(status, "cannot open the database " + m_path + ": " + what);
     }
     sqlite3_extended_result_codes(db, 1);
     check(sqlite3_busy_timeout(db, static_cast<int>(busyTimeout.count())));
