@@ -17,5 +17,5 @@ echo "Making the package..." >&2
 (cd "$build" && cpack -G DEB >&2)
 package=$(ls -t "$build"/bravik_*.deb | head -n 1)
 installed_kb=$(dpkg-deb -f "$package" Installed-Size)
-echo "Made $(basename "$package"): $(du -k "$package" | cut -f1) KB, $installed_kb KB installed." >&2
+echo "Made $(basename "$package"): $(du -k "$package" | cut -f1) KiB, $installed_kb KiB installed." >&2
 realpath "$package"

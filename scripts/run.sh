@@ -13,7 +13,12 @@ bash scripts/install-deps.sh
 say "Building Bravik in build-run (the first build takes a few minutes)"
 cmake -S . -B build-run -G Ninja -DBRAVIK_TESTS=OFF -DBRAVIK_BENCHMARKS=OFF -DBRAVIK_WERROR=OFF \
     -DBRAVIK_SANITIZE=OFF >/dev/null
-cmake --build build-run -j "$(nproc)" | tail -n 1
+cmake --build build-run -j "$(nproc)" >build-run/build.log 2>&1 || {
+    tail -n 30 build-run/build.log >&2
+    echo "The build failed; its whole log is build-run/build.log." >&2
+    exit 1
+}
+echo "Built; the programs are in build-run/bin."
 
 bin=$PWD/build-run/bin
 say "Starting the notification service, which starts the scheduler and the alarms at their time"
@@ -37,4 +42,4 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     exit 0
 fi
 say "Opening the console, $bin/bravikmc"
-exec "$bin/bravikmc" 2> >(grep -v 'propagateSizeHints' >&2)
+quiet_qt "$bin/bravikmc"
