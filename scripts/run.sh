@@ -28,8 +28,9 @@ say "Running the scheduler once: it starts what is due and registers its next wa
 tasks=$("$bin/bravikctl" list)
 say "Your tasks and alarms (name, state, kind, next time, program):"
 echo "${tasks:-  none yet; see \"Your first task and alarm\" in README.md}"
+entries=$("$bin/bravikctl" notify list)
 say "Registered wake-ups (handle, kind, time, program, command line):"
-"$bin/bravikctl" notify list
+echo "${entries:-  none: nothing is due}"
 
 # The offscreen platform reports every window's size hints it cannot pass on; that says nothing
 # about Bravik.
