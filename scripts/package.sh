@@ -7,8 +7,10 @@ cd "$(dirname "$0")/.."
 build=${BRAVIK_PACKAGE_BUILD:-build-package}
 
 echo "Configuring a release build in $build..." >&2
-# The library folder is lib, not Debian's multiarch one: the programs live in /usr/lib/bravik.
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+# Optimised as Debian builds its packages (-O2; -O3 made the package 600 KiB larger, close to
+# its 10 MB), the debugging information stripped when packaged. The library
+# folder is lib, not Debian's multiarch one: the programs live in /usr/lib/bravik.
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
     -DCMAKE_INSTALL_LIBDIR=lib -DBRAVIK_TESTS=OFF -DBRAVIK_BENCHMARKS=OFF -DBRAVIK_WERROR=OFF \
     -DBRAVIK_SANITIZE=OFF >&2
 echo "Building..." >&2
