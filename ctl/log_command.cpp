@@ -13,10 +13,14 @@ namespace {
 
 constexpr std::string_view kUsage = R"(Usage: bravikctl log
 
-Prints the scheduler's error log ($XDG_STATE_HOME/bravik/log.db), one entry per line in the
-order they were written, separated by tabs: the time (YYYY-MM-DDTHH:MM:SS.mmm, local), the
-kind, and the message with each line break written as \n, a tab as \t and a backslash as \\.
-A log that does not exist yet is empty.
+Prints the scheduler's error log ($XDG_STATE_HOME/bravik/log.db), one entry per line,
+separated by tabs: the time (YYYY-MM-DDTHH:MM:SS.mmm, local), the kind, and the message with
+each line break written as \n, a tab as \t and a backslash as \\. A log that does not exist
+yet is empty.
+
+Entries are ordered by the local time they carry, and entries with the same time in the order
+they were written. After the clock was set back, or a change of time zone, a newer entry can
+therefore come before older ones.
 
 Exit status: 0 on success, 1 when the log cannot be read, 2 for bad arguments.
 )";

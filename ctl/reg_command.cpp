@@ -1,6 +1,7 @@
 // reg_command.cpp - "bravikctl reg": the settings store from the command line.
 #include "ctl/reg_command.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <ostream>
@@ -175,6 +176,23 @@ std::string subject(std::span<const std::string> args) {
     return text;
 }
 
+// What get, delete or list found missing, in words: the store says only "No such file or
+// directory".
+std::string missingText(std::span<const std::string> args, Session& session) {
+    const auto path = parseKey(args[1]);
+    if (args.size() > 2) {
+        try {
+            session.settings().values(path.hive, path.key);
+            return "the key " + args[1] + " has no value " + quoted(args[2]);
+        } catch (const faults::W32Fault& fault) {
+            if (fault.systemError() != ENOENT) {
+                throw;
+            }
+        }
+    }
+    return "the key " + args[1] + " does not exist";
+}
+
 int run(std::span<const std::string> args, Session& session) {
     std::ostream& out = session.out();
     const std::string_view verb = args[0];
@@ -225,6 +243,13 @@ int runRegCommand(std::span<const std::string> args, Session& session) {
     } catch (const BadArguments& error) {
         err << "bravikctl reg: " << error.what() << "\nTry 'bravikctl reg --help'.\n";
         return kExitBadArguments;
+    } catch (const faults::W32Fault& fault) {
+        if (fault.systemError() == ENOENT && args[0] != "set") {
+            err << "bravikctl reg: " << missingText(args, session) << '\n';
+        } else {
+            err << "bravikctl reg: " << subject(args) << ": " << faults::faultText(fault) << '\n';
+        }
+        return kExitFailure;
     } catch (const faults::Fault& fault) {
         err << "bravikctl reg: " << subject(args) << ": " << faults::faultText(fault) << '\n';
         return kExitFailure;

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -62,6 +63,19 @@ int millisecondsUntil(std::chrono::steady_clock::time_point deadline) {
     return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
 }
 
+std::chrono::milliseconds sinceBoot(clockid_t clock) {
+    timespec now{};
+    clock_gettime(clock, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                  std::chrono::nanoseconds(now.tv_nsec));
+}
+
+// CLOCK_BOOTTIME runs on while the machine is suspended and CLOCK_MONOTONIC does not: the two
+// part by the time spent suspended.
+std::chrono::milliseconds suspendedSinceBoot() {
+    return sinceBoot(CLOCK_BOOTTIME) - sinceBoot(CLOCK_MONOTONIC);
+}
+
 std::string describe(const platform::NotificationEntry& entry) {
     return "entry " + std::to_string(entry.handle) + " (" + entry.program +
            (entry.commandLine.empty() ? "" : " " + entry.commandLine) + ")";
@@ -86,6 +100,17 @@ void NotificationService::log(const std::string& message) const {
         platform::formatLocalDateTime(platform::localDateTimeOf(std::time(nullptr))) + " " +
         message + "\n";
     std::fputs(line.c_str(), stderr);
+}
+
+void NotificationService::noticeResume() {
+    const std::chrono::milliseconds suspended = suspendedSinceBoot();
+    // The two clocks are read one after the other, so the difference wobbles a little.
+    if (suspended - m_suspended >= 1s) {
+        const auto asleep =
+            std::chrono::duration_cast<std::chrono::seconds>(suspended - m_suspended);
+        log("waking from suspend after " + std::to_string(asleep.count()) + " s asleep");
+    }
+    m_suspended = suspended;
 }
 
 template <typename Step>
@@ -117,8 +142,12 @@ void NotificationService::renewStoreIfSetAside() {
 
 int NotificationService::run() {
     log(std::string("started; database ") + m_options.databasePath + ", time zone file " +
-        m_options.localtimePath + ", " +
-        (m_timer.wakesFromSuspend() ? "waking from suspend" : "not waking from suspend"));
+        m_options.localtimePath + "; " +
+        (m_timer.wakesFromSuspend()
+             ? "its timer can wake the machine from suspend"
+             : "its timer cannot wake the machine from suspend (that needs CAP_WAKE_ALARM): "
+               "what comes due during a suspend starts at the resume"));
+    m_suspended = suspendedSinceBoot();
     // Whatever came due while the service was down fires now.
     guarded("catching up", [this] { reschedule(); });
 
@@ -145,6 +174,7 @@ int NotificationService::run() {
             log("poll failed: " + faults::faultText(faults::W32Fault::lastError()));
             return 1;
         }
+        noticeResume();
         if (fds[0].revents != 0) {
             for (const int signal : m_signals.read()) {
                 if (signal == SIGCHLD) {

@@ -63,6 +63,8 @@ private:
     void checkTimeZone();
     void startProgram(const platform::NotificationEntry& entry);
     void reapChildren();
+    // Logs a resume when the machine was suspended since the last look.
+    void noticeResume();
     // Runs one step of the loop; a failure is logged and the step is tried again later.
     template <typename Step>
     void guarded(const char* what, Step step);
@@ -87,6 +89,8 @@ private:
     std::set<std::int64_t> m_unrecorded;
     // When a failed step is tried again.
     std::optional<SteadyTime> m_retryAt;
+    // How long the machine had been suspended since it booted, when last looked at.
+    std::chrono::milliseconds m_suspended{};
     bool m_stopping = false;
 };
 

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <thread>
@@ -186,6 +187,31 @@ Layout layoutAfter(const Schema& schema, std::int64_t version) {
     throw SqliteFault(SQLITE_CORRUPT, "the table " + table + " is not laid out as this program's");
 }
 
+// Why a database file cannot be opened, in words; SQLite says only that it cannot.
+std::string openFailureReason(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path file(path);
+    if (fs::is_directory(file, error)) {
+        return "it is a folder";
+    }
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    if (!fs::exists(folder, error)) {
+        return "its folder " + folder.string() + " does not exist";
+    }
+    if (!fs::is_directory(folder, error)) {
+        return folder.string() + " is not a folder";
+    }
+    if (fs::exists(file, error)) {
+        if (access(path.c_str(), R_OK | W_OK) != 0) {
+            return "this user may not read and write it";
+        }
+    } else if (access(folder.c_str(), W_OK | X_OK) != 0) {
+        return "this user may not make files in its folder " + folder.string();
+    }
+    return "";
+}
+
 }  // namespace
 
 void setSetAsideListener(std::function<void(const SetAsideDatabase&)> listener) {
@@ -257,7 +283,11 @@ void SqliteDatabase::openConnection(const std::string& name, int flags) {
     const int status = sqlite3_open_v2(name.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     m_db.reset(db);
     if (status != SQLITE_OK) {
-        throw SqliteFault(status, db ? sqlite3_errmsg(db) : sqlite3_errstr(status));
+        std::string what = db ? sqlite3_errmsg(db) : sqlite3_errstr(status);
+        if (const std::string reason = openFailureReason(m_path); !reason.empty()) {
+            what = reason + " (" + what + ")";
+        }
+        throw SqliteFault(status, "cannot open the database " + m_path + ": " + what);
     }
     sqlite3_extended_result_codes(db, 1);
 }

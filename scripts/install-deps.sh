@@ -25,6 +25,9 @@ packages=(
     # scripts/fuzz.sh builds with clang; libFuzzer and the sanitizer runtimes are only
     # recommended by it.
     clang libclang-rt-14-dev
+    # The Debian package: dpkg-shlibdeps finds its dependencies, file tells CPack the programs;
+    # groff renders the manual pages in their test.
+    dpkg-dev file groff-base
 )
 
 missing=()

@@ -72,22 +72,27 @@ TEST_F(RegCommandTest, SetsAndGetsEachType) {
     }
 }
 
-TEST_F(RegCommandTest, MissingKeyOrValueExitsWithOne) {
+TEST_F(RegCommandTest, MissingKeyOrValueExitsWithOneSayingWhichIsMissing) {
     succeed({"reg", "set", kKey, "langid", "dword", "1031"});
-    const std::vector<std::string> kCommands[] = {
-        {"reg", "get", kKey, "missing"},
-        {"reg", "get", "HKLM\\Software\\Missing", "langid"},
-        {"reg", "get", "HKCU\\Software\\Lumgate\\Bravik", "langid"},
-        {"reg", "delete", kKey, "missing"},
-        {"reg", "delete", "HKLM\\Software\\Missing"},
-        {"reg", "list", "HKLM\\Software\\Missing"},
+    const std::string noKey = "the key HKLM\\Software\\Missing does not exist";
+    const struct {
+        std::vector<std::string> command;
+        std::string message;
+    } kCases[] = {
+        {{"reg", "get", kKey, "missing"}, "the key " + kKey + " has no value 'missing'"},
+        {{"reg", "get", "HKLM\\Software\\Missing", "langid"}, noKey},
+        {{"reg", "get", "HKCU\\Software\\Lumgate\\Bravik", "langid"},
+         "the key HKCU\\Software\\Lumgate\\Bravik does not exist"},
+        {{"reg", "delete", kKey, "missing"}, "the key " + kKey + " has no value 'missing'"},
+        {{"reg", "delete", "HKLM\\Software\\Missing"}, noKey},
+        {{"reg", "list", "HKLM\\Software\\Missing"}, noKey},
     };
-    for (const auto& command : kCommands) {
-        SCOPED_TRACE(command[1] + " " + command[2]);
-        const testsupport::ProgramRun run = bravikctl(command);
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.command[1] + " " + c.command[2]);
+        const testsupport::ProgramRun run = bravikctl(c.command);
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_EQ(run.out, "");
-        EXPECT_NE(run.err.find("No such file or directory"), std::string::npos) << run.err;
+        EXPECT_EQ(run.err, "bravikctl reg: " + c.message + "\n");
     }
 }
 

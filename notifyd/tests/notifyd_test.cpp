@@ -229,6 +229,20 @@ TEST_F(NotifydTest, FiresATimeEntryOnceAtItsTimeAndRemovesIt) {
     EXPECT_EQ(recorded().size(), 1u);
 }
 
+TEST_F(NotifydTest, SaysAtStartWhetherItCanWakeTheMachineButNotThatItWokeIt) {
+    startService();
+    NotificationClient client;
+    client.addTime(localIn(1s), RECORDER_PATH, "soon");
+    ASSERT_TRUE(recordedCount(1)) << serviceLog();
+
+    const std::string log = serviceLog();
+    EXPECT_TRUE(log.find("its timer can wake the machine from suspend") != std::string::npos ||
+                log.find("its timer cannot wake the machine from suspend") != std::string::npos)
+        << log;
+    // Nothing was suspended while the service ran.
+    EXPECT_EQ(log.find("waking from suspend"), std::string::npos) << log;
+}
+
 TEST_F(NotifydTest, CatchesUpWhatCameDueWhileItWasDown) {
     NotificationClient client;
     client.addTime({2024, 3, 2, 7, 30, 0}, RECORDER_PATH, "second");

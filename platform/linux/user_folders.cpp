@@ -16,6 +16,15 @@
 namespace bravik::platform {
 namespace {
 
+// A system error about the runtime folder, with a text that names the folder and says what is
+// wrong in place of the system's bare description.
+class FolderFault : public faults::W32Fault {
+public:
+    FolderFault(int error, std::string text) : W32Fault(faults::codeFromSystemError(error)) {
+        m_narrowText = std::move(text);
+    }
+};
+
 std::string environment(const char* name) {
     const char* value = std::getenv(name);
     return value ? value : "";
@@ -174,16 +183,25 @@ std::string runtimeFolder() {
                                    ? base + "/bravik"
                                    : "/tmp/bravik-" + std::to_string(getuid());
     if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        throw faults::W32Fault::lastError();
+        const int error = errno;
+        throw FolderFault(error, "cannot make the runtime folder " + folder + ": " +
+                                     faults::faultText(faults::W32Fault::fromSystemError(error)));
     }
     // The fallback sits in the shared /tmp, where another user could have made it first: locks
     // and sockets go only into a folder that is ours alone.
     struct stat status {};
     if (lstat(folder.c_str(), &status) != 0) {
-        throw faults::W32Fault::lastError();
+        const int error = errno;
+        throw FolderFault(error, "cannot look at the runtime folder " + folder + ": " +
+                                     faults::faultText(faults::W32Fault::fromSystemError(error)));
     }
-    if (!S_ISDIR(status.st_mode) || status.st_uid != getuid() || (status.st_mode & 077) != 0) {
-        throw faults::W32Fault::fromSystemError(EACCES);
+    const char* wrong = !S_ISDIR(status.st_mode)      ? "is not a folder"
+                        : status.st_uid != getuid()   ? "belongs to another user"
+                        : (status.st_mode & 077) != 0 ? "can be entered by other users"
+                                                      : nullptr;
+    if (wrong) {
+        throw FolderFault(EACCES, "the runtime folder " + folder + " " + wrong +
+                                      "; it must be a folder of this user's alone (mode 0700)");
     }
     return folder;
 }

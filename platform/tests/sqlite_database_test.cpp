@@ -5,11 +5,13 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "common/faults.h"
 #include "platform/tests/child_processes.h"
 #include "testsupport/temp_home.h"
 
@@ -74,6 +76,30 @@ TEST_F(SqliteDatabaseTest, OpensInWalModeWithForeignKeys) {
     // The mode is kept in the file, so a later connection that has nothing to set up has it too.
     SqliteDatabase again(databasePath(), Schema{.migrations = {sqlScript("SELECT 1")}});
     EXPECT_EQ(column(again, "PRAGMA journal_mode"), std::vector<std::string>{"wal"});
+}
+
+TEST_F(SqliteDatabaseTest, AFileThatCannotBeOpenedIsNamedWithTheReason) {
+    const std::string folder = m_home.file("a folder.db");
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    const std::string missing = m_home.file("missing/test.db");
+    const struct {
+        std::string path;
+        std::string reason;
+    } kCases[] = {
+        {folder, "it is a folder"},
+        {missing, "its folder " + m_home.file("missing") + " does not exist"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.path);
+        try {
+            SqliteDatabase db(c.path, Schema{});
+            ADD_FAILURE() << "opened";
+        } catch (const SqliteFault& fault) {
+            EXPECT_EQ(faults::faultText(fault), "SQLite : cannot open the database " + c.path +
+                                                    ": " + c.reason +
+                                                    " (unable to open database file)");
+        }
+    }
 }
 
 TEST_F(SqliteDatabaseTest, MigrationsRunInOrderAndOnceEach) {

@@ -7,6 +7,8 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -125,15 +127,49 @@ TEST(UserFoldersTest, RuntimeFolderIsCreatedPrivate) {
     EXPECT_EQ(platform::runtimeFolder(), expected);
 }
 
-TEST(UserFoldersTest, RuntimeFolderOthersCanReachIsRefused) {
+TEST(UserFoldersTest, RuntimeFolderThatIsNotPrivateIsRefusedNamingItAndWhy) {
+    const struct {
+        const char* name;
+        std::function<void(const std::string&)> make;
+        const char* reason;
+    } kCases[] = {
+        {"others can enter it",
+         [](const std::string& path) {
+             ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+             ASSERT_EQ(chmod(path.c_str(), 0755), 0);
+         },
+         "can be entered by other users"},
+        {"a file", [](const std::string& path) { std::ofstream(path) << "x"; }, "is not a folder"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const TempHome home;
+        const std::string folder = home.file("run/bravik");
+        c.make(folder);
+        try {
+            platform::runtimeFolder();
+            ADD_FAILURE() << "the folder was taken";
+        } catch (const faults::W32Fault& fault) {
+            EXPECT_EQ(fault.code(), faults::codeFromSystemError(EACCES));
+            EXPECT_EQ(faults::faultText(fault), "the runtime folder " + folder + " " + c.reason +
+                                                    "; it must be a folder of this user's alone "
+                                                    "(mode 0700)");
+        }
+    }
+}
+
+TEST(UserFoldersTest, RuntimeFolderThatCannotBeMadeIsNamed) {
     const TempHome home;
-    ASSERT_EQ(mkdir(home.file("run/bravik").c_str(), 0700), 0);
-    ASSERT_EQ(chmod(home.file("run/bravik").c_str(), 0755), 0);
+    // The runtime base is a file, so no folder can be made in it.
+    std::ofstream(home.file("run-file")) << "x";
+    const ScopedEnvironment runtime("XDG_RUNTIME_DIR", home.file("run-file"));
     try {
         platform::runtimeFolder();
-        FAIL() << "a folder others can enter was taken";
+        FAIL() << "a folder was made inside a file";
     } catch (const faults::W32Fault& fault) {
-        EXPECT_EQ(fault.code(), faults::codeFromSystemError(EACCES));
+        EXPECT_EQ(fault.code(), faults::codeFromSystemError(ENOTDIR));
+        EXPECT_EQ(faults::faultText(fault), "cannot make the runtime folder " +
+                                                home.file("run-file") + "/bravik: Not a directory");
     }
 }
 
