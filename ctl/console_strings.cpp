@@ -25,6 +25,9 @@ std::unique_ptr<resources::ResourceModule> openConsoleStrings(const settings::Re
         resources::bravikmcResources(), consoleModulePath(),
         resources::SatelliteTag::LanguageIdHex);
     strings->loadSatellite(resources::selectStartupLanguage(settings));
+    // The task library loads the texts of its refusals through loadString; a module uninstalls
+    // itself when it goes.
+    resources::ResourceModule::install(strings.get());
     return strings;
 }
 

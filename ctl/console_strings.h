@@ -16,7 +16,7 @@ namespace bravik::ctl {
 std::string consoleModulePath();
 
 // The console's strings in the language the console starts in (the "langid" setting, else the
-// user's), English without a satellite for it.
+// user's), English without a satellite for it. Installed for loadString while it lives.
 std::unique_ptr<resources::ResourceModule> openConsoleStrings(const settings::Reader& settings);
 
 // The locales of the console's descriptions for strings: its language's and the user's.

@@ -197,7 +197,9 @@ TEST_F(NotifyCommandTest, StoreFailureExitsWithOne) {
     const Outcome run = bravikctl({"notify", "list"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_NE(run.err.find("SQLite : unable to open database file"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("notifications.db: it is a folder (unable to open database file)"),
+              std::string::npos)
+        << run.err;
 }
 
 }  // namespace bravik

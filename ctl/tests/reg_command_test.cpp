@@ -224,7 +224,9 @@ TEST_F(RegCommandTest, StoreFailureExitsWithOne) {
     const testsupport::ProgramRun run = bravikctl({"reg", "get", kKey, "langid"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_NE(run.err.find("SQLite : unable to open database file"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("registry.db: it is a folder (unable to open database file)"),
+              std::string::npos)
+        << run.err;
 }
 
 }  // namespace bravik

@@ -249,7 +249,9 @@ TEST_F(SettingsStoreTest, SqliteFailureIsAComponentFault) {
     } catch (const faults::COMFault& fault) {
         EXPECT_EQ(fault.code(), faults::kGenericFailure);
         EXPECT_EQ(fault.source(), "SQLite");
-        EXPECT_EQ(faults::faultText(fault), "SQLite : unable to open database file");
+        EXPECT_EQ(faults::faultText(fault), "SQLite : cannot open the database " +
+                                                m_home.file("a-folder") +
+                                                ": it is a folder (unable to open database file)");
     }
 }
 

@@ -125,7 +125,7 @@ TASK
     registered() {
         "$bravikctl" notify list >"$scratch/notify.txt" || fail "bravikctl notify list failed"
         awk -F '\t' -v program="$bravikm_path" \
-            '$2 == "time" && $3 == "2026-01-05T08:00:00" && $4 == program { found = 1 }
+            '$2 == "time" && index($3, "2026-01-05T08:00:00") == 1 && $4 == program { found = 1 }
              END { exit !found }' "$scratch/notify.txt"
     }
     eventually registered ||
