@@ -86,11 +86,12 @@ protected:
     }
 
     void startService() {
-        std::vector<std::string> variables;
+        // The test's own variables come first: a lookup takes the first of a name, and the
+        // inherited environment may hold another ASAN_OPTIONS.
+        std::vector<std::string> variables = m_environment;
         for (char** variable = environ; *variable; ++variable) {
             variables.emplace_back(*variable);
         }
-        variables.insert(variables.end(), m_environment.begin(), m_environment.end());
         std::vector<char*> envp;
         for (auto& variable : variables) {
             envp.push_back(variable.data());

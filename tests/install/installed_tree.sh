@@ -106,9 +106,12 @@ check_installed_tree() {
     # itself for 8:00, and a pass at 8:00 starts the task.
     local faketime=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1
     [ -f "$faketime" ] || fail "libfaketime is missing (the faketime package)"
+    # In a sanitized build the sanitizer runtime wants to come first; libfaketime only wraps
+    # clock calls.
+    local asan_options=verify_asan_link_order=0:detect_leaks=0
     local ran=$scratch/task-ran
     if "$bravikctl" --help | grep -q '^  task '; then
-        LD_PRELOAD=$faketime FAKETIME='@2026-01-05 07:59:00' "$bravikctl" task add Morning \
+        ASAN_OPTIONS=$asan_options LD_PRELOAD=$faketime FAKETIME='@2026-01-05 07:59:00' "$bravikctl" task add Morning \
             --program /usr/bin/touch --args "$ran" --schedule 'minutes=0 hours=8' ||
             fail "bravikctl task add failed"
     else
@@ -117,7 +120,7 @@ check_installed_tree() {
 <?xml version="1.0"?>
 <task appname="/usr/bin/touch" cmd="$ran"><schedules><schedule minutes="0" hours="8"/></schedules></task>
 TASK
-        LD_PRELOAD=$faketime FAKETIME='@2026-01-05 07:59:00' "$programs/bravikm" ||
+        ASAN_OPTIONS=$asan_options LD_PRELOAD=$faketime FAKETIME='@2026-01-05 07:59:00' "$programs/bravikm" ||
             fail "the installed bravikm failed"
     fi
     local bravikm_path
@@ -132,7 +135,7 @@ TASK
         fail "the pass did not register $bravikm_path for 8:00: $(cat "$scratch/notify.txt")"
 
     # Exit code 183: the pass that task add started still runs.
-    passed() { LD_PRELOAD=$faketime FAKETIME='@2026-01-05 08:00:10' "$programs/bravikm"; }
+    passed() { ASAN_OPTIONS=$asan_options LD_PRELOAD=$faketime FAKETIME='@2026-01-05 08:00:10' "$programs/bravikm"; }
     eventually passed || fail "the installed bravikm failed at 8:00"
     eventually test -e "$ran" || fail "the installed scheduler did not start the task at 8:00"
     if "$bravikctl" log | grep -q .; then
