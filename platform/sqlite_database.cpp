@@ -297,6 +297,9 @@ void SqliteDatabase::openForWriting(const Schema& schema, std::chrono::milliseco
     check(sqlite3_busy_timeout(m_db.get(), static_cast<int>(busyTimeout.count())));
     execute("PRAGMA foreign_keys = ON");
     checkIntegrity(schema);
+    if (!hasCheckedLayoutMark()) {
+        execute("PRAGMA application_id = " + std::to_string(kCheckedLayoutMark));
+    }
     setUp(schema, busyTimeout);
 }
 
@@ -329,7 +332,7 @@ void SqliteDatabase::checkIntegrity(const Schema& schema) {
 // with our table names and other columns was not made by this program, and reading it would
 // give nonsense.
 void SqliteDatabase::checkLayout(const Schema& schema) {
-    if (schema.migrations.empty()) {
+    if (schema.migrations.empty() || hasCheckedLayoutMark()) {
         return;
     }
     const auto target = static_cast<std::int64_t>(schema.migrations.size());
@@ -359,6 +362,14 @@ void SqliteDatabase::checkLayout(const Schema& schema) {
             }
         }
     }
+}
+
+// A file that a program of ours has opened for writing, and so checked or laid out itself; a
+// foreign file with our table names does not carry the mark. Building the expected layout costs
+// more than the rest of a short pass, so it is done once per file.
+bool SqliteDatabase::hasCheckedLayoutMark() {
+    Statement id(*this, "PRAGMA application_id");
+    return id.step() && id.integer(0) == kCheckedLayoutMark;
 }
 
 SqliteDatabase::~SqliteDatabase() = default;

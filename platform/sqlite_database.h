@@ -143,6 +143,10 @@ private:
     void openForReading(const Schema& schema);
     void checkIntegrity(const Schema& schema);
     void checkLayout(const Schema& schema);
+    bool hasCheckedLayoutMark();
+
+    // The header's application id of a database whose layout has been checked ("Brvk").
+    static constexpr std::int64_t kCheckedLayoutMark = 0x4272766B;
     void setUp(const Schema& schema, std::chrono::milliseconds busyTimeout);
     bool isUpToDate(const Schema& schema);
     void enableWal(std::chrono::milliseconds busyTimeout);

@@ -214,9 +214,14 @@ TEST_F(DamagedStoreTest, OurOwnOlderAndNewerLayoutsAreNotForeign) {
     EXPECT_TRUE(asideFiles(storePath()).empty());
     EXPECT_TRUE(m_events.empty());
 
-    // A file at the first version that already has a table of the second is not ours.
+    // A file at the first version that already has a table of the second is not ours. It is
+    // made through the class, so the mark that a file we opened carries is taken off again.
     const std::string other = m_home.file("other.db");
-    { platform::SqliteDatabase(other, first).execute("CREATE TABLE more (id INTEGER)"); }
+    {
+        platform::SqliteDatabase made(other, first);
+        made.execute("CREATE TABLE more (id INTEGER)");
+        made.execute("PRAGMA application_id = 0");
+    }
     platform::SqliteDatabase(other, second);
     EXPECT_EQ(asideFiles(other).size(), 1u);
 }
