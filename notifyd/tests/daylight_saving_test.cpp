@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "notifyd/tests/service_process.h"
 #include "platform/notification_client.h"
 #include "platform/notification_socket.h"
 #include "platform/wall_clock.h"
@@ -97,19 +98,10 @@ protected:
             envp.push_back(variable.data());
         }
         envp.push_back(nullptr);
-        const std::string log = m_home.file("notifyd.log");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log.c_str(),
-                                         O_WRONLY | O_CREAT | O_APPEND, 0600);
-        char* argv[] = {const_cast<char*>(NOTIFYD_PATH), const_cast<char*>("--foreground"),
-                        nullptr};
-        ASSERT_EQ(posix_spawn(&m_service, NOTIFYD_PATH, &actions, nullptr, argv, envp.data()), 0);
-        posix_spawn_file_actions_destroy(&actions);
-        ASSERT_TRUE(testsupport::eventually([&] { return countOf(serviceLog(), " started; ") > 0; },
-                                            8s))
+        m_service = notifyd::startServiceProcess(m_home.file("notifyd.log"), envp.data());
+        ASSERT_GT(m_service, 0);
+        ASSERT_TRUE(
+            testsupport::eventually([&] { return countOf(serviceLog(), " started; ") > 0; }, 8s))
             << serviceLog();
     }
 

@@ -10,9 +10,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "notifyd/tests/service_process.h"
 #include "platform/instance_lock.h"
 #include "platform/local_date_time.h"
 #include "platform/notification_client.h"
@@ -146,18 +147,9 @@ protected:
     // Starts the service in the foreground, its messages going to a log file.
     void startService() {
         ASSERT_LE(m_service, 0) << "already running";
-        const std::string log = m_home.file("notifyd.log");
         const std::size_t startsBefore = countOf(serviceLog(), kStartedLine);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log.c_str(),
-                                         O_WRONLY | O_CREAT | O_APPEND, 0600);
-        char* argv[] = {const_cast<char*>(NOTIFYD_PATH), const_cast<char*>("--foreground"),
-                        nullptr};
-        ASSERT_EQ(posix_spawn(&m_service, NOTIFYD_PATH, &actions, nullptr, argv, environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
+        m_service = notifyd::startServiceProcess(m_home.file("notifyd.log"), environ);
+        ASSERT_GT(m_service, 0);
         ASSERT_TRUE(eventually([] { return platform::isNotificationServiceListening(); }))
             << serviceLog();
         // The socket listens a moment before the service watches the time-zone file; the
