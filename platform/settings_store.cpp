@@ -45,10 +45,6 @@ KeyId hiveId(Hive hive) {
     return hive == Hive::LocalMachine ? 1 : 2;
 }
 
-[[noreturn]] void throwSystemError(int error) {
-    throw faults::W32Fault::fromSystemError(error);
-}
-
 // The components of a key path; an empty path is the hive itself.
 std::vector<std::string_view> components(std::string_view key) {
     std::vector<std::string_view> parts;
@@ -56,7 +52,7 @@ std::vector<std::string_view> components(std::string_view key) {
         const auto separator = key.find('\\');
         const auto part = key.substr(0, separator);
         if (part.empty() || separator == key.size() - 1) {
-            throwSystemError(EINVAL);
+            throw faults::W32Fault::fromSystemError(EINVAL);
         }
         parts.push_back(part);
         key.remove_prefix(separator == std::string_view::npos ? key.size() : separator + 1);
@@ -80,7 +76,7 @@ std::optional<KeyId> findKey(SqliteDatabase& db, Hive hive, std::string_view key
 KeyId existingKey(SqliteDatabase& db, Hive hive, std::string_view key) {
     const auto id = findKey(db, hive, key);
     if (!id) {
-        throwSystemError(ENOENT);
+        throw faults::W32Fault::fromSystemError(ENOENT);
     }
     return *id;
 }
@@ -180,7 +176,7 @@ SettingsStore& SettingsStore::operator=(SettingsStore&&) noexcept = default;
 std::string SettingsStore::defaultPath() {
     const std::string config = configFolder();
     if (config.empty()) {
-        throwSystemError(ENOENT);
+        throw faults::W32Fault::fromSystemError(ENOENT);
     }
     return config + "/bravik/registry.db";
 }
@@ -198,7 +194,7 @@ bool SettingsStore::keyExists(Hive hive, std::string_view key) const {
 
 void SettingsStore::deleteKey(Hive hive, std::string_view key) {
     if (components(key).empty()) {
-        throwSystemError(EACCES);
+        throw faults::W32Fault::fromSystemError(EACCES);
     }
     Transaction transaction(m_db, TransactionKind::Write);
     const KeyId id = existingKey(m_db, hive, key);
@@ -228,7 +224,7 @@ Value SettingsStore::value(Hive hive, std::string_view key, std::string_view nam
     Transaction transaction(m_db, TransactionKind::Read);
     auto value = findValue(m_db, existingKey(m_db, hive, key), name);
     if (!value) {
-        throwSystemError(ENOENT);
+        throw faults::W32Fault::fromSystemError(ENOENT);
     }
     return std::move(*value);
 }
@@ -256,7 +252,7 @@ void SettingsStore::deleteValue(Hive hive, std::string_view key, std::string_vie
         .bind(2, locale::foldCase(name))
         .step();
     if (m_db.changes() == 0) {
-        throwSystemError(ENOENT);
+        throw faults::W32Fault::fromSystemError(ENOENT);
     }
     transaction.commit();
 }
@@ -295,7 +291,7 @@ SettingsStore SettingsStore::openDefault() {
         std::filesystem::permissions(folder, std::filesystem::perms::owner_all, error);
     }
     if (error) {
-        throwSystemError(error.value());
+        throw faults::W32Fault::fromSystemError(error.value());
     }
     return SettingsStore(path);
 }

@@ -19,10 +19,6 @@
 namespace bravik::platform {
 namespace {
 
-[[noreturn]] void throwSystemError(int err) {
-    throw faults::W32Fault::fromSystemError(err);
-}
-
 using files::FileDescriptor;
 
 using files::folderOf;
@@ -42,12 +38,12 @@ std::string resolveLinks(std::string path) {
         std::string target(PATH_MAX, '\0');
         const ssize_t length = readlink(path.c_str(), target.data(), target.size());
         if (length < 0) {
-            throwSystemError(errno);
+            throw faults::W32Fault::lastError();
         }
         target.resize(static_cast<std::size_t>(length));
         path = target.starts_with('/') ? target : folderOf(path) + "/" + target;
     }
-    throwSystemError(ELOOP);
+    throw faults::W32Fault::fromSystemError(ELOOP);
 }
 
 // The process's umask without changing it: umask(2) can only be read by setting it, which would
@@ -122,11 +118,11 @@ void replaceFile(const std::string& linkOrPath, std::string_view bytes) {
     std::string temporary = folder + "/.~bravik-XXXXXX";
     FileDescriptor fd(mkostemp(temporary.data(), O_CLOEXEC));
     if (fd.get() < 0) {
-        throwSystemError(errno);
+        throw faults::W32Fault::lastError();
     }
     const auto fail = [&temporary](int err) {
         unlink(temporary.c_str());
-        throwSystemError(err);
+        throw faults::W32Fault::fromSystemError(err);
     };
     // mkstemp(3) creates the file with mode 0600.
     if (fchmod(fd.get(), targetMode(path)) != 0) {
@@ -145,7 +141,7 @@ void replaceFile(const std::string& linkOrPath, std::string_view bytes) {
         fail(errno);
     }
     if (const int err = syncFolder(folder)) {
-        throwSystemError(err);
+        throw faults::W32Fault::fromSystemError(err);
     }
 }
 
@@ -156,21 +152,21 @@ void renameNoReplace(const std::string& from, const std::string& to) {
     // renameat2(2): EINVAL when the file system does not support the flag (and ENOSYS before
     // Linux 3.15). link(2) never replaces an existing name either (EEXIST).
     if (errno != EINVAL && errno != ENOSYS) {
-        throwSystemError(errno);
+        throw faults::W32Fault::lastError();
     }
     if (link(from.c_str(), to.c_str()) != 0) {
-        throwSystemError(errno);
+        throw faults::W32Fault::lastError();
     }
     if (unlink(from.c_str()) != 0) {
         const int err = errno;
         unlink(to.c_str());
-        throwSystemError(err);
+        throw faults::W32Fault::fromSystemError(err);
     }
 }
 
 void removeFile(const std::string& path) {
     if (unlink(path.c_str()) != 0) {
-        throwSystemError(errno);
+        throw faults::W32Fault::lastError();
     }
 }
 
@@ -181,7 +177,7 @@ bool removeFileIfPresent(const std::string& path) {
     if (errno == ENOENT) {
         return false;
     }
-    throwSystemError(errno);
+    throw faults::W32Fault::lastError();
 }
 
 void createFolder(const std::string& path, IfExists ifExists) {
@@ -190,12 +186,12 @@ void createFolder(const std::string& path, IfExists ifExists) {
     }
     const int err = errno;
     if (err != EEXIST || ifExists == IfExists::Fail) {
-        throwSystemError(err);
+        throw faults::W32Fault::fromSystemError(err);
     }
     // mkdir(2): EEXIST says only that the name is taken; a file there is no folder.
     struct stat status {};
     if (stat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
-        throwSystemError(EEXIST);
+        throw faults::W32Fault::fromSystemError(EEXIST);
     }
 }
 
@@ -217,7 +213,7 @@ int queryAttributes(const std::string& path) {
 std::vector<FolderEntry> listFolder(const std::string& path) {
     Directory dir(opendir(path.c_str()));
     if (!dir.get()) {
-        throwSystemError(errno);
+        throw faults::W32Fault::lastError();
     }
     std::vector<FolderEntry> entries;
     for (;;) {
@@ -226,7 +222,7 @@ std::vector<FolderEntry> listFolder(const std::string& path) {
         const dirent* entry = readdir(dir.get());
         if (!entry) {
             if (errno != 0) {
-                throwSystemError(errno);
+                throw faults::W32Fault::lastError();
             }
             break;
         }

@@ -21,10 +21,6 @@ extern char** environ;
 namespace bravik::platform {
 namespace {
 
-[[noreturn]] void throwSystemError(int error) {
-    throw faults::W32Fault::fromSystemError(error);
-}
-
 bool isExecutableFile(const std::string& path) {
     struct stat status {};
     return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
@@ -91,7 +87,7 @@ void spawn(const std::string& executable, std::vector<std::string> arguments) {
     // glibc's posix_spawn reports a failed exec (ENOEXEC, EACCES, ...) as its own result.
     if (const int error = posix_spawn(&pid, executable.c_str(), setup.actions(),
                                       setup.attributes(), argv.data(), environ)) {
-        throwSystemError(error);
+        throw faults::W32Fault::fromSystemError(error);
     }
 }
 
@@ -122,13 +118,13 @@ private:
 void checkExecutable(const std::string& path) {
     struct stat status {};
     if (stat(path.c_str(), &status) != 0) {
-        throwSystemError(errno);
+        throw faults::W32Fault::lastError();
     }
     if (!S_ISREG(status.st_mode)) {
-        throwSystemError(EACCES);
+        throw faults::W32Fault::fromSystemError(EACCES);
     }
     if (access(path.c_str(), X_OK) != 0) {
-        throwSystemError(errno);
+        throw faults::W32Fault::lastError();
     }
 }
 
@@ -199,14 +195,14 @@ void startExecutable(const std::string& path, std::span<const std::string> argum
     // The pipe reports a failed exec; a successful one closes it (O_CLOEXEC), and so does the
     // end of the intermediate process.
     if (pipe2(report, O_CLOEXEC) != 0) {
-        throwSystemError(errno);
+        throw faults::W32Fault::lastError();
     }
     const pid_t intermediate = fork();
     if (intermediate < 0) {
         const int error = errno;
         close(report[0]);
         close(report[1]);
-        throwSystemError(error);
+        throw faults::W32Fault::fromSystemError(error);
     }
     if (intermediate == 0) {
         close(report[0]);
@@ -228,7 +224,7 @@ void startExecutable(const std::string& path, std::span<const std::string> argum
     const std::size_t reported = readReport(report[0], &error, sizeof error);
     close(report[0]);
     if (reported == sizeof error) {
-        throwSystemError(error);
+        throw faults::W32Fault::fromSystemError(error);
     }
 }
 
@@ -240,7 +236,7 @@ int runExecutable(const std::string& path, std::span<const std::string> argument
     // glibc's posix_spawn reports a failed exec (ENOEXEC, EACCES, ...) as its own result.
     if (const int error = posix_spawn(&pid, path.c_str(), setup.actions(), setup.attributes(),
                                       argv.get(), environ)) {
-        throwSystemError(error);
+        throw faults::W32Fault::fromSystemError(error);
     }
     const int status = waitForChild(pid);
     return status >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -273,15 +269,15 @@ void startProgram(const std::string& program, std::string_view commandLine) {
     if (program.find('/') == std::string::npos) {
         executable = findInPath(program);
         if (executable.empty()) {
-            throwSystemError(ENOENT);
+            throw faults::W32Fault::fromSystemError(ENOENT);
         }
     } else if (struct stat status {}; stat(program.c_str(), &status) != 0) {
-        throwSystemError(errno);
+        throw faults::W32Fault::lastError();
     } else if (!S_ISREG(status.st_mode) || access(program.c_str(), X_OK) != 0) {
         // A document, a sound or a folder: the desktop's opener knows what to start for it.
         const std::string opener = findInPath("xdg-open");
         if (opener.empty()) {
-            throwSystemError(ENOENT);
+            throw faults::W32Fault::fromSystemError(ENOENT);
         }
         spawn(opener, {"xdg-open", program});
         return;
