@@ -129,7 +129,11 @@ const std::u16string& COMFault::text() const noexcept {
     }
 }
 
-std::string faultText(const IFaultBase& fault) {
+std::string faultText(const IFaultBase& fault, const Wording& wording) {
+    const auto* refusal = dynamic_cast<const MessageFault*>(&fault);
+    if (refusal && wording) {
+        return text::joinLines(wording(refusal->message(), refusal->inserts()));
+    }
     if (&fault.text() != &noMessageText()) {
         return fault.errorMessage().toString();
     }
@@ -142,14 +146,15 @@ std::string faultText(const IFaultBase& fault) {
     return hex;
 }
 
-std::string currentExceptionText(TextRule rule, std::string_view unexpected) {
+std::string currentExceptionText(TextRule rule, std::string_view unexpected,
+                                 const Wording& wording) {
     try {
         throw;
     } catch (const W32Fault& fault) {
         return faultText(fault);
     } catch (const IFaultBase& fault) {
         if (rule != TextRule::SystemFaultsOnly) {
-            return faultText(fault);
+            return faultText(fault, wording);
         }
     } catch (const std::exception& error) {
         if (rule == TextRule::AnyException) {

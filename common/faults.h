@@ -3,8 +3,10 @@
 
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace bravik::faults {
 
@@ -131,10 +133,32 @@ private:
     std::string m_description;
 };
 
+// A refusal of a library that has no words of its own (the task library serves programs in
+// different languages): it names the message that words it, a shared string id, and the
+// message's inserts. The program that shows it chooses the words through a Wording; shown
+// without one it has no text, like Fault(). Its code is a plain Fault's.
+class MessageFault : public Fault {
+public:
+    explicit MessageFault(unsigned message, std::vector<std::string> inserts = {})
+        : m_message(message), m_inserts(std::move(inserts)) {}
+
+    unsigned message() const noexcept { return m_message; }
+    const std::vector<std::string>& inserts() const noexcept { return m_inserts; }
+
+private:
+    unsigned m_message;
+    std::vector<std::string> m_inserts;
+};
+
+// The text of a MessageFault's message with its inserts, in the showing program's language
+// (resources::wordingOf gives one for a program's strings).
+using Wording =
+    std::function<std::string(unsigned message, const std::vector<std::string>& inserts)>;
+
 // The display text of a fault, one line of UTF-8: its text with line breaks made spaces, or,
 // when it has none, "0x" and its code in 8 hex digits (a wrapped system error shows only its
-// low 16 bits, so error 2 reads 0x00000002).
-std::string faultText(const IFaultBase& fault);
+// low 16 bits, so error 2 reads 0x00000002). A MessageFault reads as wording words it.
+std::string faultText(const IFaultBase& fault, const Wording& wording = {});
 
 // Which exceptions show their own text at a top-level catch site; the rest show the site's text
 // for an unexpected error.
@@ -148,7 +172,9 @@ enum class TextRule {
 };
 
 // The text to show for the exception being handled, by rule; call it only inside a catch block.
-// unexpected is the text for everything the rule does not let speak for itself.
-std::string currentExceptionText(TextRule rule, std::string_view unexpected);
+// unexpected is the text for everything the rule does not let speak for itself; wording words a
+// MessageFault.
+std::string currentExceptionText(TextRule rule, std::string_view unexpected,
+                                 const Wording& wording = {});
 
 }  // namespace bravik::faults

@@ -16,6 +16,7 @@
 
 #include "common/faults.h"
 #include "common/file_descriptor.h"
+#include "common/message_format.h"
 
 namespace bravik::resources {
 
@@ -417,6 +418,13 @@ ScopedResourceModule::~ScopedResourceModule() {
 const std::string& loadString(unsigned id) {
     const ResourceModule* module = ResourceModule::current();
     return module ? module->string(id) : notFound();
+}
+
+faults::Wording wordingOf(const ResourceModule& module) {
+    return [&module](unsigned message, const std::vector<std::string>& inserts) {
+        const std::string& format = module.string(message);
+        return formatMessage(format, {inserts.begin(), inserts.end()}).value_or(format);
+    };
 }
 
 locale::LangId selectStartupLanguage(const settings::Reader& reader) {

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/faults.h"
 #include "common/locale.h"
 #include "common/settings.h"
 
@@ -164,6 +165,10 @@ private:
 // The string of the installed module; kResourceNotFound when none is installed. The reference
 // is valid as long as ResourceModule::string()'s.
 const std::string& loadString(unsigned id);
+
+// Words a faults::MessageFault with the strings of module, which must outlive the wording: its
+// message formatted with its inserts, or the message as it stands when they do not fit it.
+faults::Wording wordingOf(const ResourceModule& module);
 
 // The interface language of the console and the reminder: the low 16 bits of "langid"
 // (a DWORD under HKEY_LOCAL_MACHINE kBravikKey), or the user's default language when the value

@@ -256,10 +256,10 @@ void ConsoleMainWindow::newAlarm() {
     m_list->finishLoading();
     ui::guarded(this, failure(kCantCreateAlarm), [&] {
         taskdoc::TaskStore& tasks = m_services.tasks;
-        TaskModel model{
-            newAlarmDocument(tasks, m_services.settings, platform::systemSoundsFolder()),
-            tasks.firstFreeName(m_services.resources.string(kAlarmNameFormat)),
-            taskdoc::TaskState::Enabled, true};
+        TaskModel model{newAlarmDocument(tasks, m_services.settings, m_services.resources,
+                                         platform::systemSoundsFolder()),
+                        tasks.firstFreeName(m_services.resources.string(kAlarmNameFormat)),
+                        taskdoc::TaskState::Enabled, true};
         addEditedTask(model, m_services.editors.editAlarm(this, model).result());
     });
 }

@@ -159,8 +159,8 @@ int addAlarm(const ParsedOptions& options, Session& session) {
     taskdoc::TaskStore store(session.settings());
     checkNewTaskName(store, name, *strings, kAlarmExists);
 
-    taskdoc::TaskDocument document =
-        console::newAlarmDocument(store, session.settings(), platform::systemSoundsFolder());
+    taskdoc::TaskDocument document = console::newAlarmDocument(store, session.settings(), *strings,
+                                                               platform::systemSoundsFolder());
     console::AlarmSettings alarm = console::readAlarmSettings(document.reminder());
     alarm.message = *message;
     applyRingOptions(options, alarm, *strings);

@@ -25,10 +25,12 @@ std::unique_ptr<resources::ResourceModule> openConsoleStrings(const settings::Re
         resources::bravikmcResources(), consoleModulePath(),
         resources::SatelliteTag::LanguageIdHex);
     strings->loadSatellite(resources::selectStartupLanguage(settings));
-    // The task library loads the texts of its refusals through loadString; a module uninstalls
-    // itself when it goes.
-    resources::ResourceModule::install(strings.get());
     return strings;
+}
+
+std::string consoleFaultText(const settings::Reader& settings, const faults::IFaultBase& fault) {
+    const auto strings = openConsoleStrings(settings);
+    return faults::faultText(fault, resources::wordingOf(*strings));
 }
 
 console::DescriptionLocales consoleDescriptionLocales(const resources::ResourceModule& strings) {

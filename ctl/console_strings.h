@@ -16,8 +16,11 @@ namespace bravik::ctl {
 std::string consoleModulePath();
 
 // The console's strings in the language the console starts in (the "langid" setting, else the
-// user's), English without a satellite for it. Installed for loadString while it lives.
+// user's), English without a satellite for it.
 std::unique_ptr<resources::ResourceModule> openConsoleStrings(const settings::Reader& settings);
+
+// The fault's text as the console shows it: the task library's refusals in the console's words.
+std::string consoleFaultText(const settings::Reader& settings, const faults::IFaultBase& fault);
 
 // The locales of the console's descriptions for strings: its language's and the user's.
 console::DescriptionLocales consoleDescriptionLocales(const resources::ResourceModule& strings);

@@ -106,7 +106,8 @@ std::string describeAll(const taskdoc::Task::Schedules& schedules,
     return text;
 }
 
-Planned plan(const CrontabEntry& entry, const console::ScheduleDescriber& describer) {
+Planned plan(const CrontabEntry& entry, const console::ScheduleDescriber& describer,
+             const faults::Wording& wording) {
     Planned planned{entry.line, "cron-" + std::to_string(entry.line), std::nullopt,
                     entry.skipReason};
     if (!entry.skipReason.empty()) {
@@ -121,7 +122,7 @@ Planned plan(const CrontabEntry& entry, const console::ScheduleDescriber& descri
         planned.text = describeAll(entry.schedules, describer);
     } catch (const faults::IFaultBase& fault) {
         // A command with a character that a task file cannot hold.
-        planned.text = faults::faultText(fault);
+        planned.text = faults::faultText(fault, wording);
     }
     return planned;
 }
@@ -143,7 +144,7 @@ int importCrontab(const ParsedOptions& options, Session& session) {
     taskdoc::TaskStore store(session.settings());
     std::vector<Planned> plans;
     for (const CrontabEntry& entry : entries) {
-        plans.push_back(plan(entry, describer));
+        plans.push_back(plan(entry, describer, resources::wordingOf(*strings)));
         if (plans.back().document) {
             checkNewTaskName(store, plans.back().name, *strings,
                              resources::ids::bravikmc::kTaskExists);

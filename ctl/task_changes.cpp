@@ -84,7 +84,8 @@ int runReporting(Session& session, std::string_view command, std::string_view he
     } catch (const taskdoc::Task::InvalidFormatException& error) {
         err << "bravikctl " << command << ": invalid schedule: " << formatErrorText(error) << '\n';
     } catch (const faults::IFaultBase& fault) {
-        err << "bravikctl " << command << ": " << faults::faultText(fault) << '\n';
+        err << "bravikctl " << command << ": " << consoleFaultText(session.settings(), fault)
+            << '\n';
         return kExitFailure;
     }
     return kExitBadArguments;

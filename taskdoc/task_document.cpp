@@ -8,8 +8,6 @@
 #include <utility>
 
 #include "common/faults.h"
-#include "common/message_format.h"
-#include "common/resource_module.h"
 #include "platform/file_system.h"
 #include "resources/shared_ids.h"
 
@@ -60,9 +58,8 @@ const struct {
 // so that a saved task always loads, rather than cut or changed behind the user's back. refusal:
 // the shared string that names the value, with the character as %1.
 void checkStorable(std::string_view value, unsigned refusal) {
-    if (const auto bad = xml::findDisallowedCharacter(value)) {
-        const std::string& format = resources::loadString(refusal);
-        throw faults::Fault(resources::formatMessage(format, {*bad}).value_or(format));
+    if (auto bad = xml::findDisallowedCharacter(value)) {
+        throw faults::MessageFault(refusal, {std::move(*bad)});
     }
 }
 

@@ -69,8 +69,8 @@ Reminder readReminder(const xml::XmlElement& element);
 // writes alarms: "vibrate", "sound", "volume", "sysoverride", then a "message" child. The volume
 // and the override are written only with a sound (without one they change nothing), the override
 // only when set, the message only when not empty. A message or sound with a character that an XML
-// document cannot hold (xml::findDisallowedCharacter: NUL, U+0001, ...) raises a faults::Fault
-// that names the part and the character, before anything is written.
+// document cannot hold (xml::findDisallowedCharacter: NUL, U+0001, ...) raises a
+// faults::MessageFault that names the part and the character, before anything is written.
 void writeReminder(const Reminder& reminder, xml::XmlElement element);
 
 // A task document opened for editing. It keeps the whole document, so that what the editors do

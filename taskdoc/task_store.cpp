@@ -8,7 +8,6 @@
 #include "common/faults.h"
 #include "common/file_descriptor.h"
 #include "common/message_format.h"
-#include "common/resource_module.h"
 #include "common/settings.h"
 #include "common/text.h"
 #include "platform/file_system.h"
@@ -50,9 +49,9 @@ std::string fileNameOf(std::string_view name, TaskState state) {
 void refuseBadName(std::string_view name) {
     switch (checkTaskName(name)) {
         case TaskNameFault::HoldsSlash:
-            throw faults::Fault(resources::loadString(kBadTaskName));
+            throw faults::MessageFault(kBadTaskName);
         case TaskNameFault::HoldsNul:
-            throw faults::Fault(resources::loadString(kTaskNameWithNul));
+            throw faults::MessageFault(kTaskNameWithNul);
         case TaskNameFault::None:
         case TaskNameFault::Empty:
             break;
@@ -120,8 +119,7 @@ std::string spellingInFolder(const std::string& folder, std::string_view name,
                 continue;
             }
             const auto parsed = TaskStore::parseTaskFileName(entry.name);
-            if (parsed && parsed->state == state &&
-                sameTaskName(parsed->name, name)) {
+            if (parsed && parsed->state == state && sameTaskName(parsed->name, name)) {
                 return parsed->name;
             }
         }
@@ -326,7 +324,8 @@ MoveResult TaskStore::moveTaskFile(std::string_view oldName, std::string_view ne
     return MoveResult{};
 }
 
-std::optional<std::string> TaskStore::alarmTemplatePath(AccessMode mode) {
+std::optional<std::string> TaskStore::alarmTemplatePath(AccessMode mode,
+                                                        std::string_view templatesFolderName) {
     const bool writing = mode == AccessMode::Writing;
     if (!m_alarmTemplatePath) {
         // Reading looks where writing puts the template, so that it is found again in every
@@ -339,9 +338,9 @@ std::optional<std::string> TaskStore::alarmTemplatePath(AccessMode mode) {
                 if (!writing) {
                     return std::nullopt;
                 }
-                throw faults::Fault(resources::loadString(kNoDocumentsFolder));
+                throw faults::MessageFault(kNoDocumentsFolder);
             }
-            folder = joinPath(documents, resources::loadString(kTemplates));
+            folder = joinPath(documents, templatesFolderName);
             if (text::utf16Length(folder) > kMaxPathUnits) {
                 if (!writing) {
                     return std::nullopt;

@@ -57,7 +57,8 @@ struct MoveResult {
 // other file's, so that the store itself never makes two names of one task.
 //
 // A name holding "/" would name another file, and one holding a NUL none; every operation that
-// makes a path from a name refuses it with a faults::Fault (string 273 for "/").
+// makes a path from a name refuses it with a faults::MessageFault (shared string 273 for "/",
+// 274 for NUL), which the program that shows it words in its own language.
 //
 // Failures are faults::W32Fault with the failing call's errno unless said otherwise.
 class TaskStore {
@@ -121,12 +122,14 @@ public:
     MoveResult moveTaskFile(std::string_view oldName, std::string_view newName, TaskState state);
 
     // The alarm template "alarm.tmpl" in the templates folder. With no templates folder, the
-    // documents folder's "Templates" (string 255) in either mode, so that every process reads the
-    // template where one wrote it; writing creates it. No documents folder, or a path above 260
-    // UTF-16 code units, gives no path for reading, and throws for writing: faults::Fault of
-    // string 144, W32Fault 0x800700A1. Once a path was made it is kept and returned for either
-    // mode; for writing, its folder is created (with its parents) whenever it is missing.
-    std::optional<std::string> alarmTemplatePath(AccessMode mode);
+    // documents folder's templatesFolderName (shared string 255 "Templates" in the interface
+    // language) in either mode, so that every process reads the template where one wrote it;
+    // writing creates it. No documents folder, or a path above 260 UTF-16 code units, gives no
+    // path for reading, and throws for writing: faults::MessageFault of string 144, W32Fault
+    // 0x800700A1. Once a path was made it is kept and returned for either mode; for writing, its
+    // folder is created (with its parents) whenever it is missing.
+    std::optional<std::string> alarmTemplatePath(AccessMode mode,
+                                                 std::string_view templatesFolderName);
 
 private:
     std::string pathOf(std::string_view fileName);

@@ -10,9 +10,19 @@
 
 namespace bravik::ui {
 
+namespace {
+
+// The program's own strings word the refusals of the libraries it uses.
+faults::Wording programWording() {
+    const resources::ResourceModule* strings = resources::ResourceModule::current();
+    return strings ? resources::wordingOf(*strings) : faults::Wording();
+}
+
+}  // namespace
+
 std::string currentFailureText(const FailureMessage& message) {
     const std::string failure = faults::currentExceptionText(
-        faults::TextRule::AnyFault, resources::loadString(message.unexpected));
+        faults::TextRule::AnyFault, resources::loadString(message.unexpected), programWording());
     return resources::formatMessage(resources::loadString(message.format), {failure})
         .value_or(failure);
 }

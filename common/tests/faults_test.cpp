@@ -124,4 +124,23 @@ TEST(FaultTest, CaughtAsTheFamilyAndAsStandardException) {
     }
 }
 
+TEST(FaultTest, MessageFaultIsWordedByTheProgramThatShowsIt) {
+    const MessageFault refusal(273, {"x/y"});
+    EXPECT_EQ(refusal.code(), kFaultCode);
+    const Wording german = [](unsigned message, const std::vector<std::string>& inserts) {
+        return "Meldung " + std::to_string(message) + ":\n" + inserts.at(0);
+    };
+    EXPECT_EQ(faultText(refusal, german), "Meldung 273: x/y");
+    // Without words it reads as a fault without text.
+    EXPECT_EQ(faultText(refusal), "0x80000008");
+    try {
+        throw refusal;
+    } catch (...) {
+        EXPECT_EQ(currentExceptionText(TextRule::AnyFault, "unexpected", german),
+                  "Meldung 273: x/y");
+        EXPECT_EQ(currentExceptionText(TextRule::SystemFaultsOnly, "unexpected", german),
+                  "unexpected");
+    }
+}
+
 }  // namespace bravik

@@ -145,8 +145,10 @@ CommitOutcome commitAlarm(TaskModel& model, const std::string& name, const Alarm
 }
 
 taskdoc::TaskDocument newAlarmDocument(taskdoc::TaskStore& store, const settings::Reader& settings,
+                                       const resources::ResourceModule& strings,
                                        const std::string& soundsFolder) {
-    if (const auto path = store.alarmTemplatePath(taskdoc::AccessMode::Reading)) {
+    if (const auto path =
+            store.alarmTemplatePath(taskdoc::AccessMode::Reading, strings.string(kTemplates))) {
         // A template that does not load gives the built-in default, as no template does.
         try {
             return taskdoc::TaskDocument::open(*path);

@@ -75,8 +75,9 @@ inline constexpr TimeOfDay kAlarmTime{8, 0};
 // The document of a new alarm: the alarm template when one loads, else the built-in default, an
 // alarm of the reminder (reminderProgramPath) firing daily at 08:00 that rings the device's clock
 // sound (readClockSound over soundsFolder), vibrates when that says so, or is silent. The caller
-// names it.
+// names it. strings give the name of the templates folder that the store may need.
 taskdoc::TaskDocument newAlarmDocument(taskdoc::TaskStore& store, const settings::Reader& settings,
+                                       const resources::ResourceModule& strings,
                                        const std::string& soundsFolder);
 
 }  // namespace bravik::console

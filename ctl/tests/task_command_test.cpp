@@ -146,6 +146,17 @@ TEST_F(TaskCommandTest, AddRefusesWhatTheConsoleRefusesAndLeavesTheFilesAlone) {
     EXPECT_FALSE(std::filesystem::exists(m_record));
 }
 
+TEST_F(TaskCommandTest, ValuesATaskFileCannotHoldAreRefusedInTheConsolesLanguage) {
+    succeed({"reg", "set", "HKLM\\Software\\Lumgate\\Bravik", "langid", "dword", "1031"});
+    const auto run =
+        bravikctl({"alarm", "add", "x", "--message", "a\x01", "--schedule", "minutes=0"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err,
+              "bravikctl alarm add: Die Nachricht enthält U+0001, ein Zeichen, das eine "
+              "Aufgabendatei nicht aufnehmen kann.\n");
+    EXPECT_EQ(taskFiles(), std::set<std::string>{});
+}
+
 TEST_F(TaskCommandTest, CommandsRefuseBadArguments) {
     const struct {
         std::vector<std::string> args;

@@ -51,8 +51,9 @@ protected:
     }
 
     testsupport::TempHome m_home;
-    // The texts of refused values.
-    resources::ScopedResourceModule m_resources{resources::sharedResources()};
+    // The words of refused values, as a program gives them; nothing is installed globally.
+    resources::ResourceModule m_strings{
+        resources::sharedResources(), {}, resources::SatelliteTag::LanguageIdHex};
 };
 
 }  // namespace
@@ -365,8 +366,8 @@ TEST_F(TaskDocumentTest, ValuesThatATaskFileCannotHoldAreRefusedWhenSet) {
             try {
                 part.set(document, value.value);
                 ADD_FAILURE() << "not refused";
-            } catch (const faults::Fault& fault) {
-                const std::string text = faults::faultText(fault);
+            } catch (const faults::MessageFault& fault) {
+                const std::string text = faults::faultText(fault, resources::wordingOf(m_strings));
                 EXPECT_NE(text.find(part.part), std::string::npos) << text;
                 EXPECT_NE(text.find(value.named), std::string::npos) << text;
             }

@@ -13,6 +13,7 @@
 #include <memory>
 #include <random>
 #include <thread>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -38,8 +39,10 @@ using faults::codeFromSystemError;
 // The console's name formats (its strings 270 and 271).
 constexpr const char* kAlarmNameFormat = "Alarm %1!i!";
 constexpr const char* kTaskNameFormat = "Task %1!i!";
-constexpr unsigned kBadTaskName = 273;  // "A task name can't contain '/'."
-constexpr unsigned kTemplates = 255;    // "Templates"
+constexpr unsigned kBadTaskName = 273;      // "A task name can't contain '/'."
+constexpr unsigned kTaskNameWithNul = 274;  // "A task name can't contain a NUL character."
+// The templates folder's name as a German console gives it.
+constexpr std::string_view kTemplates = "Vorlagen";
 
 // Only the tasks-folder value, as the settings store would return it.
 class FakeSettings : public settings::Reader {
@@ -85,7 +88,6 @@ protected:
     std::vector<std::string> fileNames() { return sortedNames(folder()); }
 
     testsupport::TempHome m_home;
-    resources::ScopedResourceModule m_resources{resources::sharedResources()};
     FakeSettings m_settings;
     TaskStore m_store{m_settings};
 };
@@ -345,11 +347,15 @@ TEST_F(TaskStoreTest, MoveRenamesButNeverReplaces) {
 
 TEST_F(TaskStoreTest, NamesThatWouldNameAnotherFileAreRefused) {
     const std::string withNul("a\0b", 3);
-    const std::string slashText = resources::loadString(kBadTaskName);
+    // The store has no words of its own: the program words its refusals.
+    const resources::ResourceModule strings(resources::sharedResources(), {},
+                                            resources::SatelliteTag::LanguageIdHex);
+    const std::string slashText = "A task name can't contain '/'.";
     const std::string nulText = "A task name can't contain a NUL character.";
-    for (const auto& [badName, text] :
-         {std::pair{std::string("../escape"), slashText}, std::pair{std::string("a/b"), slashText},
-          std::pair{withNul, nulText}}) {
+    for (const auto& [badName, message, text] :
+         {std::tuple{std::string("../escape"), kBadTaskName, slashText},
+          std::tuple{std::string("a/b"), kBadTaskName, slashText},
+          std::tuple{withNul, kTaskNameWithNul, nulText}}) {
         // A plain reference for the lambdas below: clang 14 cannot capture a structured binding.
         const std::string& name = badName;
         SCOPED_TRACE(name);
@@ -367,9 +373,10 @@ TEST_F(TaskStoreTest, NamesThatWouldNameAnotherFileAreRefused) {
             try {
                 run();
                 ADD_FAILURE() << "not refused";
-            } catch (const faults::Fault& fault) {
+            } catch (const faults::MessageFault& fault) {
                 EXPECT_EQ(fault.code(), faults::kFaultCode);
-                EXPECT_EQ(faults::faultText(fault), text);
+                EXPECT_EQ(fault.message(), message);
+                EXPECT_EQ(faults::faultText(fault, resources::wordingOf(strings)), text);
             }
         }
     }
@@ -500,28 +507,28 @@ TEST(TasksFolderTest, StoreReadsTheSettingsStoreItIsGiven) {
 
 TEST(AlarmTemplateTest, LivesInTheTemplatesFolder) {
     testsupport::TempHome home;
-    resources::ScopedResourceModule resources(resources::sharedResources());
     home.write(".config/user-dirs.dirs", "XDG_TEMPLATES_DIR=\"$HOME/Vorlagen\"\n");
     FakeSettings settings;
     TaskStore store(settings);
-    EXPECT_EQ(store.alarmTemplatePath(AccessMode::Reading), home.file("Vorlagen/alarm.tmpl"));
+    EXPECT_EQ(store.alarmTemplatePath(AccessMode::Reading, kTemplates),
+              home.file("Vorlagen/alarm.tmpl"));
 
     TaskStore writer(settings);
-    EXPECT_EQ(writer.alarmTemplatePath(AccessMode::Writing), home.file("Vorlagen/alarm.tmpl"));
+    EXPECT_EQ(writer.alarmTemplatePath(AccessMode::Writing, kTemplates),
+              home.file("Vorlagen/alarm.tmpl"));
     EXPECT_TRUE(std::filesystem::is_directory(home.file("Vorlagen")));
 }
 
 TEST(AlarmTemplateTest, WritingCreatesAMissingTemplatesFolderEvenAfterReading) {
     testsupport::TempHome home;
-    resources::ScopedResourceModule resources(resources::sharedResources());
     home.write(".config/user-dirs.dirs", "XDG_TEMPLATES_DIR=\"$HOME/Not/Yet/There\"\n");
     FakeSettings settings;
     TaskStore store(settings);
     const std::string expected = home.file("Not/Yet/There/alarm.tmpl");
-    EXPECT_EQ(store.alarmTemplatePath(AccessMode::Reading), expected);
+    EXPECT_EQ(store.alarmTemplatePath(AccessMode::Reading, kTemplates), expected);
     EXPECT_FALSE(std::filesystem::exists(home.file("Not")));
 
-    const auto path = store.alarmTemplatePath(AccessMode::Writing);
+    const auto path = store.alarmTemplatePath(AccessMode::Writing, kTemplates);
     ASSERT_EQ(path, expected);
     TaskDocument::create().save(*path);
     EXPECT_EQ(testsupport::strictXmlFileError(expected), std::nullopt);
@@ -529,42 +536,40 @@ TEST(AlarmTemplateTest, WritingCreatesAMissingTemplatesFolderEvenAfterReading) {
 
 TEST(AlarmTemplateTest, WithoutTemplatesFolderBothModesUseTheDocumentsFallback) {
     testsupport::TempHome home;
-    resources::ScopedResourceModule resources(resources::sharedResources());
     FakeSettings settings;
-    const std::string expected =
-        home.file("Documents/" + resources::loadString(kTemplates) + "/alarm.tmpl");
+    const std::string expected = home.file("Documents/" + std::string(kTemplates) + "/alarm.tmpl");
     {
         // Reading creates nothing.
         TaskStore reader(settings);
-        EXPECT_EQ(reader.alarmTemplatePath(AccessMode::Reading), expected);
+        EXPECT_EQ(reader.alarmTemplatePath(AccessMode::Reading, kTemplates), expected);
         EXPECT_FALSE(std::filesystem::exists(home.file("Documents")));
     }
 
     TaskStore store(settings);
-    EXPECT_EQ(store.alarmTemplatePath(AccessMode::Writing), expected);
-    EXPECT_TRUE(std::filesystem::is_directory(home.file("Documents/Templates")));
+    EXPECT_EQ(store.alarmTemplatePath(AccessMode::Writing, kTemplates), expected);
+    EXPECT_TRUE(std::filesystem::is_directory(home.file("Documents/Vorlagen")));
     TaskDocument::create().save(expected);
 
     // A later process reads the template where this one wrote it; the fallback folder may exist
     // already when writing again.
     TaskStore later(settings);
-    EXPECT_EQ(later.alarmTemplatePath(AccessMode::Reading), expected);
+    EXPECT_EQ(later.alarmTemplatePath(AccessMode::Reading, kTemplates), expected);
     TaskStore again(settings);
-    EXPECT_EQ(again.alarmTemplatePath(AccessMode::Writing), expected);
+    EXPECT_EQ(again.alarmTemplatePath(AccessMode::Writing, kTemplates), expected);
 }
 
 TEST(AlarmTemplateTest, FallbackPathLongerThan260UnitsIsRefused) {
-    // The home folder, a 240-character folder and "/Templates" come to more than 260.
+    // The home folder, a 240-character folder and "/Vorlagen" come to more than 260.
     testsupport::TempHome home;
-    resources::ScopedResourceModule resources(resources::sharedResources());
     const std::string documents = home.file(std::string(240, 'd'));
     home.write(".config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"" + documents + "\"\n");
     FakeSettings settings;
     TaskStore store(settings);
-    EXPECT_EQ(store.alarmTemplatePath(AccessMode::Reading), std::nullopt);
-    EXPECT_EQ(testsupport::faultCodeOf([&] { store.alarmTemplatePath(AccessMode::Writing); }),
-              0x800700A1u);
-    EXPECT_FALSE(std::filesystem::exists(documents + "/Templates"));
+    EXPECT_EQ(store.alarmTemplatePath(AccessMode::Reading, kTemplates), std::nullopt);
+    EXPECT_EQ(
+        testsupport::faultCodeOf([&] { store.alarmTemplatePath(AccessMode::Writing, kTemplates); }),
+        0x800700A1u);
+    EXPECT_FALSE(std::filesystem::exists(documents + "/Vorlagen"));
 }
 
 }  // namespace

@@ -275,7 +275,8 @@ TEST_F(AlarmEditorTest, TemplateModeLocksTheNameAndTheTemplateIsWrittenOnlyAfter
         editor.runCommand(kDoneCommand);
     });
     EXPECT_FALSE(editAlarmTemplate(nullptr, context));
-    const std::optional<std::string> path = m_store.alarmTemplatePath(taskdoc::AccessMode::Reading);
+    const std::optional<std::string> path = m_store.alarmTemplatePath(
+        taskdoc::AccessMode::Reading, context.strings.string(resources::ids::bravikmc::kTemplates));
     ASSERT_TRUE(path);
     EXPECT_FALSE(std::filesystem::exists(*path));
 
@@ -289,7 +290,8 @@ TEST_F(AlarmEditorTest, TemplateModeLocksTheNameAndTheTemplateIsWrittenOnlyAfter
     EXPECT_TRUE(std::filesystem::exists(*path));
 
     // New alarms start from the template now.
-    const taskdoc::TaskDocument next = newAlarmDocument(m_store, m_settings, m_home.file("sounds"));
+    const taskdoc::TaskDocument next =
+        newAlarmDocument(m_store, m_settings, context.strings, m_home.file("sounds"));
     EXPECT_EQ(next.reminder()->message, "Rise");
     EXPECT_TRUE(boxTexts().empty());
 }
@@ -322,7 +324,7 @@ TEST_F(AlarmEditorTest, NewAlarmWithoutATemplateRingsTheClockSound) {
             m_settings.deleteValue(settings::Hive::CurrentUser, reminder::kClockSoundKey,
                                    reminder::kClockSoundValue);
         }
-        TaskModel model{newAlarmDocument(m_store, m_settings, sounds), "Alarm 1",
+        TaskModel model{newAlarmDocument(m_store, m_settings, context.strings, sounds), "Alarm 1",
                         taskdoc::TaskState::Enabled};
         EXPECT_EQ(model.document.reminder(), c.reminder);
         EXPECT_EQ(model.document.appName(), reminderProgramPath(m_settings));
