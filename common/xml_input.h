@@ -47,8 +47,9 @@ namespace detail {
 // When it returns, document holds exactly one root element with no text beside it, no element
 // nested deeper than kMaxDepth, no element with an attribute given twice, and only characters
 // that findDisallowedCharacter allows, also where the text wrote them as references. Every value
-// is UTF-8. Comments, processing instructions and the declaration are kept as written (the
-// declaration may still name the encoding the bytes had).
+// is UTF-8. Comments, processing instructions, a document type declaration (never read) and the
+// XML declaration are kept as written; the XML declaration may still name the encoding the bytes
+// had.
 //
 // Otherwise it raises FaultEx with a reason and a code from kXmlParseFailureBase. When the
 // parser or the check of raw bytes found the fault, the reason gives its line and column in the
