@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/faults.h"
+#include "common/xml_input.h"
 
 // The XML library stays behind this interface: its types are only named here, never defined.
 namespace pugi {
@@ -18,25 +19,6 @@ class xml_document;
 }  // namespace pugi
 
 namespace bravik::xml {
-
-// A document that is not well-formed fails with FaultEx(reason, kXmlParseFailureBase + the
-// parser's status number), so the code is never 0 and reads as a failure.
-inline constexpr faults::FaultCode kXmlParseFailureBase = 0xC00CE500;
-// The checks this service adds to the parser's fail in the same way, with these codes:
-// markup the parser lets through (two root elements, text outside the root, an attribute given
-// twice),
-inline constexpr faults::FaultCode kXmlNotWellFormed = kXmlParseFailureBase + 0x80;
-// bytes that are not UTF-8 (after conversion from the declared encoding), or a character that
-// XML 1.0 does not allow (a control character, U+FFFE, U+FFFF), also one written as a reference,
-inline constexpr faults::FaultCode kXmlBadCharacter = kXmlParseFailureBase + 0x81;
-// elements nested deeper than kMaxDepth,
-inline constexpr faults::FaultCode kXmlTooDeep = kXmlParseFailureBase + 0x82;
-// a declared encoding that is unknown, or bytes that are not valid in it.
-inline constexpr faults::FaultCode kXmlBadEncoding = kXmlParseFailureBase + 0x83;
-
-// The deepest nesting of elements a document may have; the root element is at depth 1. Real
-// documents are a few levels deep; a deeper one is a mistake or an attack on whatever walks it.
-inline constexpr std::size_t kMaxDepth = 256;
 
 // Failures of the library itself (an invalid XPath expression, a node of the wrong kind, an
 // edit the library refuses) are COMFault(kXmlFailure, kFaultSource, description).
@@ -50,11 +32,6 @@ std::optional<std::uint32_t> toUInt32(std::string_view text);
 // A boolean: "true" or "false" in any letter case, or a decimal number (true when not 0), spaces
 // around either allowed; anything else is none.
 std::optional<bool> toBool(std::string_view text);
-
-// Describes the first character of text that an XML 1.0 document cannot hold ("U+0001", "NUL",
-// "an invalid UTF-8 sequence"); none when every character is allowed. Tab, line feed and
-// carriage return are allowed.
-std::optional<std::string> findDisallowedCharacter(std::string_view text);
 
 namespace detail {
 struct Access;
