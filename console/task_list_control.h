@@ -137,7 +137,6 @@ private:
     void addToTotals(const Entry& entry);
     void recomputeTotals();
     void layoutList();
-    void updateScrollBars();
     void onVerticalAction(int action);
     void setTopIndex(int top);
     int usableHeight() const;

@@ -1,6 +1,8 @@
 // schedule_text.h - a schedule written as a task document's attributes, for tables of cases.
 #pragma once
 
+#include <sstream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -28,6 +30,35 @@ inline taskdoc::Schedule makeSchedule(const ScheduleText& text) {
     schedule.setDays(std::string_view(text.days));
     schedule.setMonths(std::string_view(text.months));
     schedule.setYears(std::string_view(text.years));
+    return schedule;
+}
+
+// The same from one line, "minutes=0 hours=8 daysOfWeek=1-5": the fields in any order, "" for
+// every minute. A field that a task document does not have throws std::invalid_argument.
+inline taskdoc::Schedule scheduleOf(std::string_view attributes) {
+    taskdoc::Schedule schedule;
+    std::istringstream words{std::string(attributes)};
+    std::string word;
+    while (words >> word) {
+        const std::size_t equals = word.find('=');
+        const std::string field = word.substr(0, equals);
+        const std::string value = equals == std::string::npos ? "" : word.substr(equals + 1);
+        if (field == "minutes") {
+            schedule.setMinutes(std::string_view(value));
+        } else if (field == "hours") {
+            schedule.setHours(std::string_view(value));
+        } else if (field == "daysOfWeek") {
+            schedule.setDaysOfWeek(std::string_view(value));
+        } else if (field == "days") {
+            schedule.setDays(std::string_view(value));
+        } else if (field == "months") {
+            schedule.setMonths(std::string_view(value));
+        } else if (field == "years") {
+            schedule.setYears(std::string_view(value));
+        } else {
+            throw std::invalid_argument("unknown field " + field);
+        }
+    }
     return schedule;
 }
 

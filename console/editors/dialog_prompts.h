@@ -1,4 +1,4 @@
-// dialog_prompts.h - the message boxes of an editor's checks, and its wait cursor.
+// dialog_prompts.h - the message boxes in which an editor's checks warn and ask.
 #pragma once
 
 #include <string>

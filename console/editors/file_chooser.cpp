@@ -137,7 +137,7 @@ void FileChooser::relist() {
 void FileChooser::command(unsigned id) {
     switch (id) {
         case kDoneCommand:
-            open();
+            openCurrentItem();
             break;
         case kApplicationsFilter:
             m_options.filter = ChooserFilter::Applications;
@@ -164,7 +164,7 @@ void FileChooser::command(unsigned id) {
     }
 }
 
-void FileChooser::open() {
+void FileChooser::openCurrentItem() {
     QListWidgetItem* item = m_list->currentItem();
     if (!item || !item->isSelected()) {
         ui::beep();

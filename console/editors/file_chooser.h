@@ -43,7 +43,7 @@ protected:
 
 private:
     void relist();
-    void open();
+    void openCurrentItem();
     void back();
 
     const EditorContext& m_context;

@@ -132,7 +132,7 @@ void ScheduleEditor::switchPage(int index) {
 void ScheduleEditor::command(unsigned id) {
     if (id == kDoneCommand) {
         try {
-            done();
+            finish();
         } catch (...) {
             showFailure(this, kCantUpdateSchedule);
         }
@@ -141,7 +141,7 @@ void ScheduleEditor::command(unsigned id) {
     EditorDialog::command(id);
 }
 
-void ScheduleEditor::done() {
+void ScheduleEditor::finish() {
     if (!m_current) {
         return;
     }

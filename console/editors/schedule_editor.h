@@ -44,7 +44,7 @@ protected:
 private:
     void switchPage(int index);
     SchedulePage* createPage(Preset preset);
-    void done();
+    void finish();
 
     const EditorContext& m_context;
     taskdoc::Schedule m_result;

@@ -15,14 +15,14 @@
 #include "console/core/companion_launch.h"
 #include "console/editors/selector_label.h"
 #include "console/editors/tests/editor_test_fixture.h"
-#include "console/editors/tests/schedule_text.h"
 #include "reminder/clock_sound.h"
 #include "resources/bravikmc_ids.h"
+#include "testsupport/schedule_text.h"
 
 namespace bravik::console {
 namespace {
 
-using testing::scheduleOf;
+using testsupport::scheduleOf;
 using namespace resources::ids::bravikmc;
 using taskdoc::Reminder;
 

@@ -16,14 +16,14 @@
 #include "console/editors/schedule_select_dialog.h"
 #include "console/editors/selector_label.h"
 #include "console/editors/tests/editor_test_fixture.h"
-#include "console/editors/tests/schedule_text.h"
 #include "console/editors/value_select_dialog.h"
 #include "resources/bravikmc_ids.h"
+#include "testsupport/schedule_text.h"
 
 namespace bravik::console {
 namespace {
 
-using testing::scheduleOf;
+using testsupport::scheduleOf;
 
 class ScheduleEditorTest : public testing::EditorTest {};
 

@@ -3,13 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include "console/editors/tests/schedule_text.h"
 #include "resources/bravikmc_resources.h"
+#include "testsupport/schedule_text.h"
 
 namespace bravik::console {
 namespace {
 
-using testing::scheduleOf;
+using testsupport::scheduleOf;
 
 TEST(PresetRecognitionTest, EachPatternOpensItsPage) {
     const struct {

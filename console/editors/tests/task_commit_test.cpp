@@ -7,15 +7,15 @@
 #include <deque>
 #include <fstream>
 
-#include "console/editors/tests/schedule_text.h"
 #include "resources/bravikmc_resources.h"
 #include "taskdoc/task_store.h"
+#include "testsupport/schedule_text.h"
 #include "testsupport/temp_home.h"
 
 namespace bravik::console {
 namespace {
 
-using testing::scheduleOf;
+using testsupport::scheduleOf;
 
 class NoSettings : public settings::Reader {
 public:

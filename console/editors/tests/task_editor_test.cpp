@@ -17,13 +17,13 @@
 #include "console/editors/schedule_select_dialog.h"
 #include "console/editors/selector_label.h"
 #include "console/editors/tests/editor_test_fixture.h"
-#include "console/editors/tests/schedule_text.h"
 #include "resources/bravikmc_ids.h"
+#include "testsupport/schedule_text.h"
 
 namespace bravik::console {
 namespace {
 
-using testing::scheduleOf;
+using testsupport::scheduleOf;
 using namespace resources::ids::bravikmc;
 
 class TaskEditorTest : public testing::EditorTest {
