@@ -288,8 +288,7 @@ std::string satelliteName(std::string_view module, std::string_view tag) {
 }
 
 // The tag of a satellite's file name; nothing for a name that is not one of module's.
-std::optional<std::string_view> tagOfSatelliteName(std::string_view name,
-                                                   std::string_view module) {
+std::optional<std::string_view> tagOfSatelliteName(std::string_view name, std::string_view module) {
     const std::size_t around = module.size() + 1 + kSatelliteSuffix.size();
     if (name.size() <= around || !name.starts_with(module) || name[module.size()] != '.' ||
         !name.ends_with(kSatelliteSuffix)) {

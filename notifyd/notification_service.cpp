@@ -43,8 +43,8 @@ NotificationService::NotificationService(std::unique_ptr<platform::NotificationS
     : m_socket(std::move(socket)),
       m_options(std::move(options)),
       m_store(m_options.databasePath),
-      m_signals({platform::kChildEndedSignal, platform::kTerminateSignal, platform::kInterruptSignal,
-                 platform::kHangUpSignal}),
+      m_signals({platform::kChildEndedSignal, platform::kTerminateSignal,
+                 platform::kInterruptSignal, platform::kHangUpSignal}),
       m_timeZoneWatch(m_options.localtimePath),
       m_timeZoneIdentity(platform::fileIdentity(m_options.localtimePath)) {}
 

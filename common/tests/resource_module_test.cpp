@@ -215,9 +215,9 @@ TEST_F(ResourceModuleTest, SatelliteLanguagesAreReadFromTheNamesSatellitePathGiv
         const char* name;
         std::optional<locale::LangId> language;  // none: not a satellite of this program
     } kCases[] = {
-        {"prog.0407.mui", kGerman},
-        {"prog.040c.mui", kFrench},
-        {"prog.ffff.mui", 0xffff},
+        {"prog.0407.mui", kGerman},  // the id in 4 lowercase hex digits
+        {"prog.040c.mui", kFrench},  // with a letter
+        {"prog.ffff.mui", 0xffff},   // the highest id
         {"prog.407.mui", {}},        // three digits
         {"prog.0x407.mui", {}},      // a prefix
         {"prog.04100.mui", {}},      // five digits

@@ -9,9 +9,8 @@ namespace {
 std::chrono::milliseconds read(clockid_t clock) {
     timespec now{};
     clock_gettime(clock, &now);
-    return std::chrono::seconds(now.tv_sec) +
-           std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::nanoseconds(now.tv_nsec));
+    return std::chrono::seconds(now.tv_sec) + std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                  std::chrono::nanoseconds(now.tv_nsec));
 }
 
 }  // namespace

@@ -109,10 +109,10 @@ TEST(FileIdentityTest, ChangesWithTheContentNotWithTheEvents) {
              unlink(h.file("etc/localtime").c_str());
              symlink(h.file("zoneinfo/Berlin").c_str(), h.file("etc/localtime").c_str());
          }},
-        {"the file it leads to written in place", [](const auto& h) {
-             h.write("zoneinfo/Berlin", "a longer zone");
-         }},
-        {"replaced by a plain file", [](const auto& h) {
+        {"the file it leads to written in place",
+         [](const auto& h) { h.write("zoneinfo/Berlin", "a longer zone"); }},
+        {"replaced by a plain file",
+         [](const auto& h) {
              h.write("etc/new", "zone");
              std::rename(h.file("etc/new").c_str(), h.file("etc/localtime").c_str());
          }},
