@@ -280,6 +280,38 @@ auto findIn(const ResourceCatalogue* catalogue, const Map ResourceCatalogue::*me
     return found == map.end() ? nullptr : &found->second;
 }
 
+// A satellite is named after its module: "<module>.<tag>.mui". satelliteName writes the name and
+// tagOfSatelliteName reads it back.
+constexpr std::string_view kSatelliteSuffix = ".mui";
+
+std::string satelliteName(std::string_view module, std::string_view tag) {
+    return std::string(module) + "." + std::string(tag) + std::string(kSatelliteSuffix);
+}
+
+// The tag of a satellite's file name; nothing for a name that is not one of module's.
+std::optional<std::string_view> tagOfSatelliteName(std::string_view name, std::string_view module) {
+    const std::size_t around = module.size() + 1 + kSatelliteSuffix.size();
+    if (name.size() <= around || !name.starts_with(module) || name[module.size()] != '.' ||
+        !name.ends_with(kSatelliteSuffix)) {
+        return std::nullopt;
+    }
+    return name.substr(module.size() + 1, name.size() - around);
+}
+
+std::string satelliteTag(locale::LangId id, SatelliteTag form) {
+    if (form == SatelliteTag::AbbreviatedLanguageName) {
+        return locale::abbreviatedLanguageName(id);
+    }
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%04x", static_cast<unsigned>(id));
+    return hex;
+}
+
+// The last part of a path: "prog" for "/usr/lib/bravik/prog".
+std::string_view fileNameOf(std::string_view path) {
+    return path.substr(path.rfind('/') + 1);
+}
+
 }  // namespace
 
 ResourceModule::ResourceModule(const ResourceData& own, std::string modulePath, SatelliteTag tag)
@@ -313,15 +345,31 @@ ResourceModule::~ResourceModule() {
 }
 
 std::string ResourceModule::satellitePath(locale::LangId id) const {
-    std::string tag;
-    if (m_tag == SatelliteTag::LanguageIdHex) {
-        char hex[8];
-        std::snprintf(hex, sizeof hex, "%04x", static_cast<unsigned>(id));
-        tag = hex;
-    } else {
-        tag = locale::abbreviatedLanguageName(id);
+    return satelliteName(m_modulePath, satelliteTag(id, m_tag));
+}
+
+std::vector<locale::LangId> ResourceModule::satelliteLanguages(
+    std::span<const std::string> fileNames) const {
+    std::set<locale::LangId> ids{locale::kEnglishUnitedStates};
+    const std::string_view module = fileNameOf(m_modulePath);
+    if (m_tag != SatelliteTag::LanguageIdHex || module.empty()) {
+        return {ids.begin(), ids.end()};
     }
-    return m_modulePath + "." + tag + ".mui";
+    for (const std::string& name : fileNames) {
+        const auto tag = tagOfSatelliteName(name, module);
+        if (!tag) {
+            continue;
+        }
+        unsigned id = 0;
+        const auto read = std::from_chars(tag->data(), tag->data() + tag->size(), id, 16);
+        // Only the one name that satellitePath() gives the language: "0407", not "407", "040C"
+        // or "0407.DEU", which loadSatellite() would not look for.
+        if (read.ec == std::errc() && id <= 0xffff &&
+            satelliteName(module, satelliteTag(static_cast<locale::LangId>(id), m_tag)) == name) {
+            ids.insert(static_cast<locale::LangId>(id));
+        }
+    }
+    return {ids.begin(), ids.end()};
 }
 
 bool ResourceModule::loadSatellite(locale::LangId id) {

@@ -118,6 +118,13 @@ public:
     // modulePath + "." + tag + ".mui".
     std::string satellitePath(locale::LangId id) const;
 
+    // The languages whose satellites are among fileNames, the names of the files (not folders)
+    // in the folder of the module path: each name that satellitePath() gives a language, and
+    // 1033, the own resources' language; ascending, without duplicates. Only the language id
+    // leads back from a name to a language: a module of SatelliteTag::AbbreviatedLanguageName,
+    // like one without a module path, finds 1033 alone.
+    std::vector<locale::LangId> satelliteLanguages(std::span<const std::string> fileNames) const;
+
     locale::LangId languageId() const { return m_languageId; }
     const std::string& modulePath() const { return m_modulePath; }
 

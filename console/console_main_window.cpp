@@ -4,17 +4,17 @@
 #include <QKeyEvent>
 #include <QStyle>
 #include <cstdio>
-#include <filesystem>
 #include <optional>
-#include <set>
 
 #include "common/faults.h"
+#include "common/file_descriptor.h"
 #include "common/locale.h"
 #include "common/message_format.h"
 #include "console/about_box.h"
 #include "console/core/companion_launch.h"
 #include "console/editors/alarm_commit.h"
 #include "console/task_load_failure.h"
+#include "platform/file_system.h"
 #include "platform/process_start.h"
 #include "platform/settings_store.h"
 #include "platform/user_folders.h"
@@ -59,28 +59,18 @@ bool defaultBackground(const settings::Reader& settings) {
                .value_or(0) != 0;
 }
 
-std::vector<locale::LangId> satelliteLanguages(const std::string& modulePath) {
-    std::set<locale::LangId> ids{locale::kEnglishUnitedStates};
-    const std::filesystem::path module(modulePath);
-    const std::string program = module.filename().string();
-    std::error_code error;
-    std::filesystem::directory_iterator entries(module.parent_path(), error);
-    if (!program.empty() && !error) {
-        for (const auto& entry : entries) {
-            const std::string name = entry.path().filename().string();
-            if (entry.is_directory(error) || name.size() != program.size() + 9 ||
-                name.compare(0, program.size() + 1, program + ".") != 0 ||
-                name.compare(program.size() + 5, 4, ".mui") != 0) {
-                continue;
+std::vector<locale::LangId> satelliteLanguages(const resources::ResourceModule& module) {
+    std::vector<std::string> files;
+    try {
+        for (auto& entry : platform::listFolder(files::folderOf(module.modulePath()))) {
+            if (!entry.isDirectory) {
+                files.push_back(std::move(entry.name));
             }
-            const std::string digits = name.substr(program.size() + 1, 4);
-            if (digits.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
-                continue;
-            }
-            ids.insert(static_cast<locale::LangId>(std::stoul(digits, nullptr, 16)));
         }
+    } catch (const faults::W32Fault&) {
+        // A folder that cannot be listed offers no satellites; the own language stays.
     }
-    return {ids.begin(), ids.end()};
+    return module.satelliteLanguages(files);
 }
 
 std::string helpPagePath(const std::string& modulePath, locale::LangId language) {
@@ -90,8 +80,7 @@ std::string helpPagePath(const std::string& modulePath, locale::LangId language)
     char digits[8];
     std::snprintf(digits, sizeof digits, "%04x", static_cast<unsigned>(language));
     const std::string localized = modulePath + "." + digits + ".htm";
-    std::error_code error;
-    return std::filesystem::exists(localized, error) ? localized : modulePath + ".htm";
+    return platform::queryAttributes(localized) == 0 ? localized : modulePath + ".htm";
 }
 
 void createTasksFolder(taskdoc::TaskStore& tasks, const resources::ResourceModule& strings) {
@@ -452,7 +441,7 @@ void ConsoleMainWindow::rebuildLanguageMenu() {
     }
     const locale::LangId current = m_services.resources.languageId();
     unsigned command = kFirstLanguageCommand;
-    for (const locale::LangId id : satelliteLanguages(m_services.resources.modulePath())) {
+    for (const locale::LangId id : satelliteLanguages(m_services.resources)) {
         const std::string name = locale::nativeLanguageName(id);
         if (name.empty() || command > kLastLanguageCommand) {
             continue;

@@ -112,9 +112,10 @@ QPixmap loadItemIcons(const resources::ResourceModule& module, int smallIconWidt
 // "DefaultBackground" is on: the list takes the system's colours and no picture.
 bool defaultBackground(const settings::Reader& settings);
 
-// The languages of the satellites next to the program at modulePath ("<program>.<4 hex
-// digits>.mui", other names ignored) and the program's own, 1033: ascending, without duplicates.
-std::vector<locale::LangId> satelliteLanguages(const std::string& modulePath);
+// The languages of the satellites that lie next to the module's program
+// (ResourceModule::satelliteLanguages over the files of its folder) and the program's own, 1033:
+// ascending, without duplicates.
+std::vector<locale::LangId> satelliteLanguages(const resources::ResourceModule& module);
 
 // The help page for the interface language: "<modulePath>.<4 lowercase hex digits>.htm" when
 // that file exists, else "<modulePath>.htm"; empty for a path of 5 characters or fewer.

@@ -2,23 +2,17 @@
 // and the signals.
 #include "notifyd/notification_service.h"
 
-#include <poll.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <time.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <climits>
+#include <algorithm>
 #include <cstdio>
 #include <string_view>
 #include <vector>
 
 #include "common/faults.h"
 #include "platform/command_line.h"
+#include "platform/descriptor_wait.h"
 #include "platform/detached_process.h"
 #include "platform/local_date_time.h"
+#include "platform/steady_clocks.h"
 #include "platform/wall_clock.h"
 
 namespace bravik::notifyd {
@@ -37,45 +31,6 @@ constexpr std::time_t kIdleWait = 7 * 24 * 3600;
 // How often the service looks for the folder of the time-zone file while it is missing.
 constexpr auto kWatchRenewal = 30s;
 
-// What identifies the content of the time-zone file without reading it: where its link points
-// and the file it resolves to. Empty when it does not exist.
-std::string identityOf(const std::string& path) {
-    struct stat status {};
-    if (stat(path.c_str(), &status) != 0) {
-        return {};
-    }
-    char target[PATH_MAX];
-    const ssize_t length = readlink(path.c_str(), target, sizeof target);
-    std::string identity =
-        length > 0 ? std::string(target, static_cast<std::size_t>(length)) : std::string();
-    for (const auto number :
-         {static_cast<long long>(status.st_dev), static_cast<long long>(status.st_ino),
-          static_cast<long long>(status.st_size), static_cast<long long>(status.st_mtim.tv_sec),
-          static_cast<long long>(status.st_mtim.tv_nsec)}) {
-        identity += ':' + std::to_string(number);
-    }
-    return identity;
-}
-
-int millisecondsUntil(std::chrono::steady_clock::time_point deadline) {
-    const auto left =
-        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
-}
-
-std::chrono::milliseconds sinceBoot(clockid_t clock) {
-    timespec now{};
-    clock_gettime(clock, &now);
-    return std::chrono::seconds(now.tv_sec) + std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                  std::chrono::nanoseconds(now.tv_nsec));
-}
-
-// CLOCK_BOOTTIME runs on while the machine is suspended and CLOCK_MONOTONIC does not: the two
-// part by the time spent suspended.
-std::chrono::milliseconds suspendedSinceBoot() {
-    return sinceBoot(CLOCK_BOOTTIME) - sinceBoot(CLOCK_MONOTONIC);
-}
-
 std::string describe(const platform::NotificationEntry& entry) {
     return "entry " + std::to_string(entry.handle) + " (" + entry.program +
            (entry.commandLine.empty() ? "" : " " + entry.commandLine) + ")";
@@ -88,9 +43,10 @@ NotificationService::NotificationService(std::unique_ptr<platform::NotificationS
     : m_socket(std::move(socket)),
       m_options(std::move(options)),
       m_store(m_options.databasePath),
-      m_signals({SIGCHLD, SIGTERM, SIGINT, SIGHUP}),
+      m_signals({platform::kChildEndedSignal, platform::kTerminateSignal,
+                 platform::kInterruptSignal, platform::kHangUpSignal}),
       m_timeZoneWatch(m_options.localtimePath),
-      m_timeZoneIdentity(identityOf(m_options.localtimePath)) {}
+      m_timeZoneIdentity(platform::fileIdentity(m_options.localtimePath)) {}
 
 NotificationService::~NotificationService() = default;
 
@@ -103,7 +59,7 @@ void NotificationService::log(const std::string& message) const {
 }
 
 void NotificationService::noticeResume() {
-    const std::chrono::milliseconds suspended = suspendedSinceBoot();
+    const std::chrono::milliseconds suspended = platform::suspendedSinceBoot();
     // The two clocks are read one after the other, so the difference wobbles a little.
     if (suspended - m_suspended >= 1s) {
         const auto asleep =
@@ -147,7 +103,7 @@ int NotificationService::run() {
              ? "its timer can wake the machine from suspend"
              : "its timer cannot wake the machine from suspend (that needs CAP_WAKE_ALARM): "
                "what comes due during a suspend starts at the resume"));
-    m_suspended = suspendedSinceBoot();
+    m_suspended = platform::suspendedSinceBoot();
     // Whatever came due while the service was down fires now.
     guarded("catching up", [this] { reschedule(); });
 
@@ -161,30 +117,25 @@ int NotificationService::run() {
             const SteadyTime renewal = std::chrono::steady_clock::now() + kWatchRenewal;
             deadline = deadline ? std::min(*deadline, renewal) : renewal;
         }
-        pollfd fds[] = {
-            {m_signals.fd(), POLLIN, 0},
-            {m_timer.fd(), POLLIN, 0},
-            {m_socket->fd(), POLLIN, 0},
-            {m_timeZoneWatch.fd(), POLLIN, 0},
-        };
-        if (poll(fds, std::size(fds), deadline ? millisecondsUntil(*deadline) : -1) < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            log("poll failed: " + faults::faultText(faults::W32Fault::lastError()));
+        const int fds[] = {m_signals.fd(), m_timer.fd(), m_socket->fd(), m_timeZoneWatch.fd()};
+        std::vector<bool> ready;
+        try {
+            ready = platform::waitForReadable(fds, deadline);
+        } catch (const faults::W32Fault& fault) {
+            log("poll failed: " + faults::faultText(fault));
             return 1;
         }
         noticeResume();
-        if (fds[0].revents != 0) {
+        if (ready[0]) {
             for (const int signal : m_signals.read()) {
-                if (signal == SIGCHLD) {
-                    reapChildren();
+                if (signal == platform::kChildEndedSignal) {
+                    platform::reapEndedChildren();
                 } else {
                     m_stopping = true;
                 }
             }
         }
-        if (fds[1].revents != 0) {
+        if (ready[1]) {
             guarded("the timer", [this] {
                 switch (m_timer.read()) {
                     case platform::AlarmTimer::Event::Expired:
@@ -198,10 +149,10 @@ int NotificationService::run() {
                 }
             });
         }
-        if (fds[2].revents != 0) {
+        if (ready[2]) {
             guarded("a message", [this] { handleMessages(); });
         }
-        if ((fds[3].revents != 0 || !watching) && m_timeZoneWatch.readChanges()) {
+        if ((ready[3] || !watching) && m_timeZoneWatch.readChanges()) {
             m_timeZoneSettled = std::chrono::steady_clock::now() + kSettleDelay;
         }
         const SteadyTime now = std::chrono::steady_clock::now();
@@ -256,7 +207,7 @@ void NotificationService::fire(const platform::NotificationEntry& entry) {
 void NotificationService::clockChanged(const char* reason) {
     log(std::string(reason) + "; starting the clock-change entries");
     // The zone may be what changed; the C library reads it again only when asked.
-    tzset();
+    platform::reloadTimeZone();
     for (const auto& entry : m_store.eventEntries(platform::kClockChangedEvent)) {
         startProgram(entry);
     }
@@ -283,7 +234,7 @@ void NotificationService::handleMessages() {
 }
 
 void NotificationService::checkTimeZone() {
-    std::string identity = identityOf(m_options.localtimePath);
+    std::string identity = platform::fileIdentity(m_options.localtimePath);
     // While the file is missing (between removing a link and making the new one) the change
     // is not over yet; the next event brings the new file.
     if (identity.empty() || identity == m_timeZoneIdentity) {
@@ -299,16 +250,10 @@ void NotificationService::startProgram(const platform::NotificationEntry& entry)
         args.push_back(std::move(word));
     }
     try {
-        const pid_t pid = platform::startDetached(entry.program, args);
+        const auto pid = platform::startDetached(entry.program, args);
         log("started " + describe(entry) + " as process " + std::to_string(pid));
     } catch (const faults::Fault& fault) {
         log("cannot start " + describe(entry) + ": " + faults::faultText(fault));
-    }
-}
-
-void NotificationService::reapChildren() {
-    int status = 0;
-    while (waitpid(-1, &status, WNOHANG) > 0) {
     }
 }
 

@@ -26,7 +26,7 @@ struct ServiceOptions {
     std::string localtimePath;
 };
 
-// One service per user (the socket holds the instance lock). Single-threaded: one poll() over
+// One service per user (the socket holds the instance lock). Single-threaded: one wait over
 // the alarm timer, the control socket, the time-zone watch and the signals.
 //
 // - A time entry fires at its firing instant (platform::firingInstant) at least once: it is
@@ -62,7 +62,6 @@ private:
     void handleMessages();
     void checkTimeZone();
     void startProgram(const platform::NotificationEntry& entry);
-    void reapChildren();
     // Logs a resume when the machine was suspended since the last look.
     void noticeResume();
     // Runs one step of the loop; a failure is logged and the step is tried again later.

@@ -21,4 +21,8 @@ enum class ErrorOutput {
 pid_t startDetached(const std::string& program, std::span<const std::string> args,
                     ErrorOutput errorOutput = ErrorOutput::Null);
 
+// Collects every child process of the caller that has ended, so that none is left behind as a
+// zombie, without waiting for the ones still running.
+void reapEndedChildren();
+
 }  // namespace bravik::platform

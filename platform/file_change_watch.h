@@ -39,4 +39,10 @@ private:
     int m_watch = -1;
 };
 
+// What identifies the content of the file at path without reading it: where it leads when it is
+// a symbolic link, and the device, inode, size and modification time of the file it resolves to.
+// A change that a FileChangeWatch reports may leave the file as it was (a link made again to the
+// same target); comparing this before and after tells. Empty when the file does not exist.
+std::string fileIdentity(const std::string& path);
+
 }  // namespace bravik::platform

@@ -6,6 +6,14 @@
 
 namespace bravik::platform {
 
+// The numbers of the signals an event loop handles, for callers that keep the system's headers
+// out of their rules: a child process ended (SIGCHLD), and the requests to end (SIGTERM, SIGINT,
+// SIGHUP).
+extern const int kChildEndedSignal;
+extern const int kTerminateSignal;
+extern const int kInterruptSignal;
+extern const int kHangUpSignal;
+
 // Blocks the given signals for the process and delivers them through fd(), so a
 // single-threaded event loop handles them between its other events. Programs started later
 // get an empty signal mask (startDetached resets it).

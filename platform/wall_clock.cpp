@@ -89,4 +89,8 @@ std::time_t instantOf(const LocalDateTime& time, std::optional<std::time_t> notB
     return highest;
 }
 
+void reloadTimeZone() {
+    tzset();
+}
+
 }  // namespace bravik::platform

@@ -33,8 +33,12 @@ long utcOffsetAt(std::time_t instant);
 //   earlier, the later one; without notBefore, the first one;
 // - a time the clock skips (the gap when the clocks go forward) means the first instant after
 //   the gap (02:30 on a night whose clocks go from 02:00 to 03:00 means 03:00).
-// The fields must be valid. Call tzset() after the zone changed.
+// The fields must be valid. Call reloadTimeZone() after the zone changed.
 std::time_t instantOf(const LocalDateTime& time,
                       std::optional<std::time_t> notBefore = std::nullopt);
+
+// The C library reads the time zone (TZ, or the zone file) once and keeps it: after the zone
+// changed, this has it read again for the conversions above (tzset).
+void reloadTimeZone();
 
 }  // namespace bravik::platform

@@ -1,6 +1,4 @@
 // main.cpp - bravikm: one scheduler pass per start, then exit.
-#include <time.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -14,6 +12,7 @@
 #include "platform/notification_client.h"
 #include "platform/settings_store.h"
 #include "platform/sqlite_database.h"
+#include "platform/steady_clocks.h"
 #include "platform/user_folders.h"
 #include "resources/bravikm_ids.h"
 #include "resources/bravikm_resources.h"
@@ -39,10 +38,7 @@ constexpr int kExitAlreadyRunning = 183;
 using namespace resources::ids::bravikm;
 
 std::uint64_t tickCount() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<std::uint64_t>(now.tv_sec) * 1000 +
-           static_cast<std::uint64_t>(now.tv_nsec) / 1'000'000;
+    return static_cast<std::uint64_t>(platform::monotonicTime().count());
 }
 
 const SchedulerLog::Clock kSystemClock{localTimeNow, tickCount};

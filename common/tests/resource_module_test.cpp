@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <optional>
 
 #include "common/faults.h"
 #include "testsupport/temp_home.h"
@@ -205,6 +207,59 @@ TEST_F(ResourceModuleTest, SatelliteNamesFollowTheProgramsTag) {
     // Without a module path there is nowhere to look.
     ResourceModule pathless(kOwn, "", SatelliteTag::LanguageIdHex);
     EXPECT_FALSE(pathless.loadSatellite(kGerman));
+}
+
+TEST_F(ResourceModuleTest, SatelliteLanguagesAreReadFromTheNamesSatellitePathGives) {
+    const ResourceModule console(kOwn, modulePath(), SatelliteTag::LanguageIdHex);
+    const struct {
+        const char* name;
+        std::optional<locale::LangId> language;  // none: not a satellite of this program
+    } kCases[] = {
+        {"prog.0407.mui", kGerman},  // the id in 4 lowercase hex digits
+        {"prog.040c.mui", kFrench},  // with a letter
+        {"prog.ffff.mui", 0xffff},   // the highest id
+        {"prog.407.mui", {}},        // three digits
+        {"prog.0x407.mui", {}},      // a prefix
+        {"prog.04100.mui", {}},      // five digits
+        {"prog.041g.mui", {}},       // not hex
+        {"prog.040C.mui", {}},       // capitals: satellitePath writes lowercase
+        {"prog.0407.DEU.mui", {}},   // both parts: this program looks for the id alone
+        {"prog.DEU.mui", {}},        // the other tag
+        {"prog.0413.txt", {}},       // not a satellite
+        {"prog.0413.mui.bak", {}},   // a copy
+        {"prog..mui", {}},           // no tag
+        {"other.0413.mui", {}},      // another program's
+        {"xprog.0413.mui", {}},      // a program whose name ends like this one's
+        {"prog.0413.mui/", {}},      // not a file name
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        std::vector<locale::LangId> expected{locale::kEnglishUnitedStates};
+        if (c.language) {
+            expected.push_back(*c.language);
+            std::sort(expected.begin(), expected.end());
+            // The rule is satellitePath's, read backwards.
+            EXPECT_EQ(console.satellitePath(*c.language), m_home.file("app/") + c.name);
+        }
+        EXPECT_EQ(console.satelliteLanguages(std::vector<std::string>{c.name}), expected);
+    }
+
+    // Ascending, each once, the own language always among them.
+    const std::vector<std::string> names{"prog.040c.mui", "prog.0409.mui", "prog.0407.mui",
+                                         "prog.040c.mui"};
+    EXPECT_EQ(console.satelliteLanguages(names),
+              (std::vector<locale::LangId>{kGerman, locale::kEnglishUnitedStates, kFrench}));
+    EXPECT_EQ(console.satelliteLanguages({}),
+              std::vector<locale::LangId>{locale::kEnglishUnitedStates});
+
+    // The abbreviated names do not lead back to an id; without a path nothing is a satellite.
+    const ResourceModule scheduler(kOwn, modulePath(), SatelliteTag::AbbreviatedLanguageName);
+    const ResourceModule pathless(kOwn, "", SatelliteTag::LanguageIdHex);
+    const std::vector<std::string> both{"prog.DEU.mui", "prog.0407.mui", ".0407.mui"};
+    for (const ResourceModule* module : {&scheduler, &pathless}) {
+        EXPECT_EQ(module->satelliteLanguages(both),
+                  std::vector<locale::LangId>{locale::kEnglishUnitedStates});
+    }
 }
 
 TEST(ResourceModuleOwnTest, InvalidOwnResourcesThrow) {

@@ -186,10 +186,8 @@ protected:
 TEST_F(LanguageTest, ThePopupListsTheSatellitesInTheirOwnNamesWithTheCurrentOneChecked) {
     touch("bravikmc.040c.mui");
     touch("bravikmc.0409.mui");  // the program's own language: nothing new
-    for (const char* ignored : {"bravikmc.407.mui", "bravikmc.0x407.mui", "bravikmc.04100.mui",
-                                "bravikmc.041g.mui", "bravikmc.0413.txt", "other.0413.mui"}) {
-        touch(ignored);
-    }
+    // Which names are satellites is the resource module's rule (tested there); a folder named
+    // like one is none.
     std::filesystem::create_directory(folder() + "/bravikmc.0416.mui");
     openIn(0x0407);
     ASSERT_NE(m_window->languageMenu(), nullptr);

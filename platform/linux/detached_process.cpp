@@ -1,9 +1,11 @@
-// detached_process.cpp - posix_spawn in a new session with the standard streams on /dev/null.
+// detached_process.cpp - posix_spawn in a new session with the standard streams on /dev/null,
+// and waitpid for the ended children.
 #include "platform/detached_process.h"
 
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <vector>
@@ -52,6 +54,12 @@ pid_t startDetached(const std::string& program, std::span<const std::string> arg
         throw faults::W32Fault::fromSystemError(error);
     }
     return pid;
+}
+
+void reapEndedChildren() {
+    int status = 0;
+    while (waitpid(-1, &status, WNOHANG) > 0) {
+    }
 }
 
 }  // namespace bravik::platform

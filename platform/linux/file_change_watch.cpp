@@ -1,10 +1,13 @@
-// file_change_watch.cpp - inotify on the folder of the watched file.
+// file_change_watch.cpp - inotify on the folder of the watched file, and stat for what the file
+// is.
 #include "platform/file_change_watch.h"
 
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 
@@ -76,6 +79,24 @@ bool FileChangeWatch::readChanges() {
         changed = true;
     }
     return changed;
+}
+
+std::string fileIdentity(const std::string& path) {
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0) {
+        return {};
+    }
+    char target[PATH_MAX];
+    const ssize_t length = readlink(path.c_str(), target, sizeof target);
+    std::string identity =
+        length > 0 ? std::string(target, static_cast<std::size_t>(length)) : std::string();
+    for (const auto number :
+         {static_cast<long long>(status.st_dev), static_cast<long long>(status.st_ino),
+          static_cast<long long>(status.st_size), static_cast<long long>(status.st_mtim.tv_sec),
+          static_cast<long long>(status.st_mtim.tv_nsec)}) {
+        identity += ':' + std::to_string(number);
+    }
+    return identity;
 }
 
 }  // namespace bravik::platform

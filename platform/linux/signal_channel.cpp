@@ -11,6 +11,11 @@
 
 namespace bravik::platform {
 
+const int kChildEndedSignal = SIGCHLD;
+const int kTerminateSignal = SIGTERM;
+const int kInterruptSignal = SIGINT;
+const int kHangUpSignal = SIGHUP;
+
 SignalChannel::SignalChannel(std::initializer_list<int> signals) {
     sigset_t set;
     sigemptyset(&set);

@@ -1,4 +1,5 @@
-// file_change_watch_test.cpp - the watch on one file through its folder, and its renewal.
+// file_change_watch_test.cpp - the watch on one file through its folder, its renewal, and what
+// tells a real change of the file from a burst of events that left it as it was.
 #include "platform/file_change_watch.h"
 
 #include <gtest/gtest.h>
@@ -79,6 +80,55 @@ TEST(FileChangeWatchTest, RenewsTheWatchWhenTheFolderComesBack) {
     home.write("zone/localtime", "three");
     EXPECT_TRUE(readable(watch));
     EXPECT_TRUE(watch.readChanges());
+}
+
+TEST(FileIdentityTest, ChangesWithTheContentNotWithTheEvents) {
+    testsupport::TempHome home;
+    const std::string path = home.file("etc/localtime");
+    const std::string zone = home.file("zoneinfo/UTC");
+    home.write("zoneinfo/UTC", "utc");
+    std::filesystem::create_directory(home.file("etc"));
+    EXPECT_EQ(platform::fileIdentity(path), "") << "missing";
+    ASSERT_EQ(symlink(zone.c_str(), path.c_str()), 0);
+    const std::string utc = platform::fileIdentity(path);
+    ASSERT_NE(utc, "");
+    EXPECT_EQ(platform::fileIdentity(path), utc) << "untouched";
+
+    // A link made again to the same zone leaves the content as it was.
+    ASSERT_EQ(unlink(path.c_str()), 0);
+    ASSERT_EQ(symlink(zone.c_str(), path.c_str()), 0);
+    EXPECT_EQ(platform::fileIdentity(path), utc) << "linked again";
+
+    const struct {
+        const char* name;
+        void (*change)(const testsupport::TempHome&);
+    } kCases[] = {
+        {"linked to another file",
+         [](const auto& h) {
+             h.write("zoneinfo/Berlin", "zone");
+             unlink(h.file("etc/localtime").c_str());
+             symlink(h.file("zoneinfo/Berlin").c_str(), h.file("etc/localtime").c_str());
+         }},
+        {"the file it leads to written in place",
+         [](const auto& h) { h.write("zoneinfo/Berlin", "a longer zone"); }},
+        {"replaced by a plain file",
+         [](const auto& h) {
+             h.write("etc/new", "zone");
+             std::rename(h.file("etc/new").c_str(), h.file("etc/localtime").c_str());
+         }},
+    };
+    std::string before = utc;
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        c.change(home);
+        const std::string after = platform::fileIdentity(path);
+        EXPECT_NE(after, "");
+        EXPECT_NE(after, before);
+        before = after;
+    }
+
+    std::filesystem::remove(path);
+    EXPECT_EQ(platform::fileIdentity(path), "") << "removed";
 }
 
 }  // namespace bravik

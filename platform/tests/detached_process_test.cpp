@@ -1,0 +1,50 @@
+// detached_process_test.cpp - reaping the children that ended, and only those.
+#include "platform/detached_process.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+namespace bravik::platform {
+namespace {
+
+// A process that has ended but was not reaped still answers kill(pid, 0).
+bool isGone(pid_t pid) {
+    return kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+// Waits until the child has ended, leaving it to be reaped.
+void awaitEnd(pid_t pid) {
+    siginfo_t info{};
+    ASSERT_EQ(waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT), 0);
+}
+
+TEST(ReapEndedChildrenTest, CollectsEveryEndedOneAndLeavesTheRunningOne) {
+    const std::vector<std::string> quick{"true"};
+    const std::vector<std::string> slow{"sleep", "30"};
+    const pid_t first = startDetached("/bin/true", quick);
+    const pid_t second = startDetached("/bin/true", quick);
+    const pid_t running = startDetached("/bin/sleep", slow);
+    awaitEnd(first);
+    awaitEnd(second);
+
+    reapEndedChildren();  // both at once, without waiting for the sleeper
+    EXPECT_TRUE(isGone(first));
+    EXPECT_TRUE(isGone(second));
+    EXPECT_FALSE(isGone(running));
+    EXPECT_EQ(waitpid(running, nullptr, WNOHANG), 0) << "still running, and still a child";
+
+    kill(running, SIGKILL);
+    awaitEnd(running);
+    reapEndedChildren();
+    EXPECT_TRUE(isGone(running));
+    EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
+}
+
+}  // namespace
+}  // namespace bravik::platform
