@@ -1,10 +1,5 @@
 // main.cpp - bravik-notifyd: the notification service; starts as a daemon unless told to stay in
 // the foreground.
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -12,6 +7,7 @@
 
 #include "common/faults.h"
 #include "notifyd/notification_service.h"
+#include "platform/detached_process.h"
 #include "platform/notification_client.h"
 #include "platform/notification_socket.h"
 
@@ -36,78 +32,24 @@ Environment: BRAVIK_LOCALTIME_PATH names the time-zone file to watch in place of
 /etc/localtime (for tests; the zone itself is still the C library's).
 )";
 
-// What the daemon tells the process that started it.
-constexpr char kListening = 'r';
-constexpr char kAlreadyRunning = 'a';
-
-void report(int readyFd, char state) {
-    if (readyFd < 0) {
-        return;
-    }
-    // The process that shows the daemon's messages is about to end.
-    // FIXME: a detached service's messages are dropped; the user's journal could keep them.
-    const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
-    if (null >= 0) {
-        dup2(null, STDIN_FILENO);
-        dup2(null, STDOUT_FILENO);
-        dup2(null, STDERR_FILENO);
-        close(null);
-    }
-    while (write(readyFd, &state, 1) < 0 && errno == EINTR) {
-    }
-    close(readyFd);
-}
-
 std::string localtimePath() {
     const char* configured = std::getenv("BRAVIK_LOCALTIME_PATH");
     return configured && *configured ? configured : "/etc/localtime";
 }
 
-// Runs the service; readyFd (or -1 in the foreground) learns when it listens.
-int serve(int readyFd) {
+// Runs the service; report learns when it listens.
+int serve(platform::DaemonReport& report) {
     auto socket = platform::NotificationSocket::tryBind();
     if (!socket) {
         std::fputs("bravik-notifyd: another service is running\n", stderr);
-        report(readyFd, kAlreadyRunning);
+        report.tell(platform::DaemonStart::AlreadyRunning);
         return 0;
     }
     // Makes the database and its folder when they are missing.
     const std::string databasePath = platform::NotificationClient().path();
     NotificationService service(std::move(socket), {databasePath, localtimePath()});
-    report(readyFd, kListening);
+    report.tell(platform::DaemonStart::Listening);
     return service.run();
-}
-
-// Forks the daemon and waits until it listens or fails.
-int daemonize() {
-    int ready[2];
-    if (pipe2(ready, O_CLOEXEC) != 0) {
-        throw faults::W32Fault::lastError();
-    }
-    const pid_t pid = fork();
-    if (pid < 0) {
-        throw faults::W32Fault::lastError();
-    }
-    if (pid == 0) {
-        close(ready[0]);
-        setsid();
-        // The service must not keep the folder it was started in from being unmounted.
-        if (chdir("/") != 0) {
-            return 1;
-        }
-        return serve(ready[1]);
-    }
-    close(ready[1]);
-    char state = 0;
-    ssize_t size;
-    while ((size = read(ready[0], &state, 1)) < 0 && errno == EINTR) {
-    }
-    if (size == 1 && (state == kListening || state == kAlreadyRunning)) {
-        return 0;
-    }
-    // The daemon ended before it listened; it said why on standard error.
-    waitpid(pid, nullptr, 0);
-    return 1;
 }
 
 int run(int argc, char** argv) {
@@ -127,7 +69,11 @@ int run(int argc, char** argv) {
             return 2;
         }
     }
-    return foreground ? serve(-1) : daemonize();
+    if (foreground) {
+        platform::DaemonReport nobody = platform::DaemonReport::foreground();
+        return serve(nobody);
+    }
+    return platform::runAsDaemon(serve);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <span>
 #include <string>
 
@@ -24,5 +25,32 @@ pid_t startDetached(const std::string& program, std::span<const std::string> arg
 // Collects every child process of the caller that has ended, so that none is left behind as a
 // zombie, without waiting for the ones still running.
 void reapEndedChildren();
+
+// What a service started by runAsDaemon tells the process that started it.
+enum class DaemonStart : char {
+    Listening = 'r',       // it serves
+    AlreadyRunning = 'a',  // another one serves; this one ends
+};
+
+// The service's end of its start: told once. Telling also moves standard input, output and error
+// to /dev/null, because the process that shows them is about to end. A service kept in the
+// foreground has nobody to tell, and telling changes nothing.
+class DaemonReport {
+public:
+    static DaemonReport foreground() { return DaemonReport(-1); }
+    explicit DaemonReport(int pipeFd) : m_fd(pipeFd) {}
+
+    void tell(DaemonStart start);
+
+private:
+    int m_fd;
+};
+
+// Forks the service's process. The child leaves the caller's session, takes "/" as its folder
+// (so that it keeps no file system from being unmounted) and returns what serve returns. The
+// caller waits for the child's report and returns 0 once it said Listening or AlreadyRunning,
+// 1 when it ended before that (it said why on standard error). Throws W32Fault when the child
+// cannot be made.
+int runAsDaemon(const std::function<int(DaemonReport&)>& serve);
 
 }  // namespace bravik::platform

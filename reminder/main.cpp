@@ -1,7 +1,6 @@
 // main.cpp - reminder, the alarm program: shows an alarm's message, rings and vibrates, and
 // snoozes or dismisses it.
 #include <QApplication>
-#include <csignal>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -61,7 +60,8 @@ int main(int argc, char** argv) {
     // reach the event loop alone; without the channel they end the process at once.
     std::optional<platform::SignalChannel> endingSignals;
     try {
-        endingSignals.emplace(std::initializer_list<int>{SIGTERM, SIGINT, SIGHUP});
+        endingSignals.emplace(std::initializer_list<int>{
+            platform::kTerminateSignal, platform::kInterruptSignal, platform::kHangUpSignal});
     } catch (const faults::IFaultBase&) {
     }
     int qtArgc = 1;

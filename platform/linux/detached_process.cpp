@@ -1,5 +1,5 @@
 // detached_process.cpp - posix_spawn in a new session with the standard streams on /dev/null,
-// and waitpid for the ended children.
+// waitpid for the ended children, and the fork of a daemon that reports its start through a pipe.
 #include "platform/detached_process.h"
 
 #include <fcntl.h>
@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <vector>
 
 #include "common/faults.h"
@@ -60,6 +61,57 @@ void reapEndedChildren() {
     int status = 0;
     while (waitpid(-1, &status, WNOHANG) > 0) {
     }
+}
+
+void DaemonReport::tell(DaemonStart start) {
+    if (m_fd < 0) {
+        return;
+    }
+    // FIXME: a detached service's messages are dropped; the user's journal could keep them.
+    const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (null >= 0) {
+        dup2(null, STDIN_FILENO);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        close(null);
+    }
+    const char state = static_cast<char>(start);
+    while (write(m_fd, &state, 1) < 0 && errno == EINTR) {
+    }
+    close(m_fd);
+    m_fd = -1;
+}
+
+int runAsDaemon(const std::function<int(DaemonReport&)>& serve) {
+    int ready[2];
+    if (pipe2(ready, O_CLOEXEC) != 0) {
+        throw faults::W32Fault::lastError();
+    }
+    const pid_t pid = fork();
+    if (pid < 0) {
+        throw faults::W32Fault::lastError();
+    }
+    if (pid == 0) {
+        close(ready[0]);
+        setsid();
+        if (chdir("/") != 0) {
+            return 1;
+        }
+        DaemonReport report(ready[1]);
+        return serve(report);
+    }
+    close(ready[1]);
+    char state = 0;
+    ssize_t size;
+    while ((size = read(ready[0], &state, 1)) < 0 && errno == EINTR) {
+    }
+    close(ready[0]);
+    if (size == 1 && (state == static_cast<char>(DaemonStart::Listening) ||
+                      state == static_cast<char>(DaemonStart::AlreadyRunning))) {
+        return 0;
+    }
+    waitpid(pid, nullptr, 0);
+    return 1;
 }
 
 }  // namespace bravik::platform

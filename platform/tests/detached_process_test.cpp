@@ -1,11 +1,14 @@
-// detached_process_test.cpp - reaping the children that ended, and only those.
+// detached_process_test.cpp - reaping the children that ended, and only those; a daemon's start.
 #include "platform/detached_process.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <unistd.h>
+
 #include <cerrno>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +47,33 @@ TEST(ReapEndedChildrenTest, CollectsEveryEndedOneAndLeavesTheRunningOne) {
     EXPECT_TRUE(isGone(running));
     EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
     EXPECT_EQ(errno, ECHILD);
+}
+
+// The starter returns once the service has told how it started, or has ended without telling.
+// The service's process ends inside serve, so that it never runs on in the test program.
+TEST(RunAsDaemonTest, TheStarterLearnsHowTheServiceStarted) {
+    const struct {
+        std::optional<DaemonStart> told;
+        int starterResult;
+    } kCases[] = {
+        {DaemonStart::Listening, 0},
+        {DaemonStart::AlreadyRunning, 0},
+        {std::nullopt, 1},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.told ? static_cast<char>(*c.told) : '-');
+        const int result = runAsDaemon([&](DaemonReport& report) -> int {
+            if (c.told) {
+                report.tell(*c.told);
+            }
+            _exit(0);
+        });
+        EXPECT_EQ(result, c.starterResult);
+        if (result == 0) {
+            // The starter leaves a service that told to run on; this one has ended by itself.
+            EXPECT_GT(waitpid(-1, nullptr, 0), 0);
+        }
+    }
 }
 
 }  // namespace
