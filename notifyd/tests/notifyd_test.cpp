@@ -212,7 +212,8 @@ TEST_F(NotifydTest, FiresATimeEntryOnceAtItsTimeAndRemovesIt) {
     // The program fired at its time, not before: the record exists only from then on.
     EXPECT_GE(platform::localDateTimeOf(std::time(nullptr)), soon);
     EXPECT_EQ(recorded(), std::vector<std::string>{"-t\t7:30 AM\t/home/u/My Alarm.task\t"});
-    ASSERT_EQ(client.list().size(), 1u);
+    // The entry goes after its program has started, so the program may record before that.
+    ASSERT_TRUE(eventually([&] { return client.list().size() == 1; })) << serviceLog();
     EXPECT_EQ(client.list()[0].handle, later);
 
     // Not again: not by itself, and not when the entries are read again.
@@ -367,7 +368,7 @@ TEST_F(NotifydTest, KilledWhileStartingABatchItLosesNoEntry) {
     RecordProperty("repeats", std::to_string(repeats));
     std::printf("%zu entries, %zu started twice or more, %zu recovered\n", expected, repeats,
                 countOf(log, "recovered entry "));
-    ASSERT_EQ(client.list().size(), 1u);
+    ASSERT_TRUE(eventually([&] { return client.list().size() == 1; })) << serviceLog();
     EXPECT_EQ(client.list()[0].handle, future);
     platform::SqliteDatabase db(client.path(), {});
     platform::Statement fired(db, "SELECT count(*) FROM fired");
@@ -410,7 +411,7 @@ TEST_F(NotifydTest, HoldsTenThousandEntries) {
     client.addTime(localIn(1s), RECORDER_PATH, "still here");
     ASSERT_TRUE(recordedCount(1)) << serviceLog();
     EXPECT_EQ(recorded(), std::vector<std::string>{"still\there"});
-    EXPECT_EQ(client.list().size(), static_cast<std::size_t>(kEntries / 2));
+    EXPECT_TRUE(eventually([&] { return client.list().size() == kEntries / 2; }));
 }
 
 TEST_F(NotifydTest, RacingClientsStartOneService) {
