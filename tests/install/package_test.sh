@@ -21,12 +21,13 @@ for needed in libc6 libqt6widgets6 libsqlite3-0 gstreamer1.0-plugins-base \
     gstreamer1.0-plugins-good sound-theme-freedesktop xdg-utils; do
     [[ ", $depends," == *", $needed"[\ ,]* ]] || fail "Depends lacks $needed: $depends"
 done
-installed_kb=$(dpkg-deb -f "$package" Installed-Size)
-# Installed-Size counts KiB; 10 MB is 9,765 of them.
-[ "$installed_kb" -le 9765 ] || fail "the package installs $installed_kb KiB, more than 10 MB"
-
 root=$scratch/root
 dpkg-deb -x "$package" "$root"
+# What the package puts on disk: the bytes of its files. CPack's Installed-Size field is no
+# measure of that, since it counts every folder as 4 KiB and every symbolic link as the file it
+# points to (the programs linked into bin twice over). 10 MB is 9,765 KiB.
+installed_kb=$(find "$root" -type f -printf '%s\n' | awk '{ s += $1 } END { print int((s + 1023) / 1024) }')
+[ "$installed_kb" -le 9765 ] || fail "the package installs $installed_kb KiB, more than 10 MB"
 for program in "$root/usr/$programdir"/*; do
     if [[ $(file -b "$program") == ELF* ]] && [[ $(file -b "$program") != *", stripped"* ]]; then
         fail "$program is not stripped"
