@@ -18,6 +18,7 @@ cmake --build "$build" -j "$(nproc)" >&2
 echo "Making the package..." >&2
 (cd "$build" && cpack -G DEB >&2)
 package=$(ls -t "$build"/bravik_*.deb | head -n 1)
-installed_kb=$(dpkg-deb -f "$package" Installed-Size)
+# The bytes of its files: CPack's Installed-Size also counts each link's target and 4 KiB a folder.
+installed_kb=$(dpkg-deb -c "$package" | awk '$1 ~ /^-/ { s += $3 } END { print int((s + 1023) / 1024) }')
 echo "Made $(basename "$package"): $(du -k "$package" | cut -f1) KiB, $installed_kb KiB installed." >&2
 realpath "$package"
