@@ -299,12 +299,8 @@ std::optional<std::string_view> tagOfSatelliteName(std::string_view name, std::s
 }
 
 std::string satelliteTag(locale::LangId id, SatelliteTag form) {
-    if (form == SatelliteTag::AbbreviatedLanguageName) {
-        return locale::abbreviatedLanguageName(id);
-    }
-    char hex[8];
-    std::snprintf(hex, sizeof hex, "%04x", static_cast<unsigned>(id));
-    return hex;
+    return form == SatelliteTag::AbbreviatedLanguageName ? locale::abbreviatedLanguageName(id)
+                                                         : languageIdTag(id);
 }
 
 // The last part of a path: "prog" for "/usr/lib/bravik/prog".
@@ -313,6 +309,12 @@ std::string_view fileNameOf(std::string_view path) {
 }
 
 }  // namespace
+
+std::string languageIdTag(locale::LangId id) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%04x", static_cast<unsigned>(id));
+    return hex;
+}
 
 ResourceModule::ResourceModule(const ResourceData& own, std::string modulePath, SatelliteTag tag)
     : m_modulePath(std::move(modulePath)), m_tag(tag) {

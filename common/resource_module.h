@@ -85,6 +85,10 @@ enum class SatelliteTag {
     AbbreviatedLanguageName,  // "<module>.DEU.mui": locale::abbreviatedLanguageName()
 };
 
+// A language id as the files named after it carry it: 4 lowercase hex digits ("0407"), as in
+// satellites of SatelliteTag::LanguageIdHex and the console's help pages.
+std::string languageIdTag(locale::LangId id);
+
 // The text of every lookup that finds nothing.
 inline constexpr std::string_view kResourceNotFound = "<resource not found>";
 

@@ -3,7 +3,6 @@
 
 #include <QKeyEvent>
 #include <QStyle>
-#include <cstdio>
 #include <optional>
 
 #include "common/faults.h"
@@ -77,9 +76,7 @@ std::string helpPagePath(const std::string& modulePath, locale::LangId language)
     if (modulePath.size() <= 5) {
         return {};
     }
-    char digits[8];
-    std::snprintf(digits, sizeof digits, "%04x", static_cast<unsigned>(language));
-    const std::string localized = modulePath + "." + digits + ".htm";
+    const std::string localized = modulePath + "." + resources::languageIdTag(language) + ".htm";
     return platform::queryAttributes(localized) == 0 ? localized : modulePath + ".htm";
 }
 

@@ -296,8 +296,7 @@ void SqliteDatabase::openForWriting(const Schema& schema, std::chrono::milliseco
     openConnection(m_path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     check(sqlite3_busy_timeout(m_db.get(), static_cast<int>(busyTimeout.count())));
     execute("PRAGMA foreign_keys = ON");
-    checkIntegrity(schema);
-    if (!hasCheckedLayoutMark()) {
+    if (!checkIntegrity(schema)) {
         execute("PRAGMA application_id = " + std::to_string(kCheckedLayoutMark));
     }
     setUp(schema, busyTimeout);
@@ -319,21 +318,24 @@ void SqliteDatabase::openForReading(const Schema& schema) {
 }
 
 // Damage anywhere in the file, found now rather than by whichever later read meets it.
-void SqliteDatabase::checkIntegrity(const Schema& schema) {
+bool SqliteDatabase::checkIntegrity(const Schema& schema) {
     Statement check(*this, "PRAGMA quick_check");
     if (check.step() && check.text(0) != "ok") {
         throw SqliteFault(SQLITE_CORRUPT, check.text(0));
     }
-    checkLayout(schema);
+    return checkLayout(schema);
 }
 
 // Each table that the schema makes by the file's version has exactly the schema's columns (a
 // newer program's at least those), and none that a later migration makes exists yet: a file
 // with our table names and other columns was not made by this program, and reading it would
-// give nonsense.
-void SqliteDatabase::checkLayout(const Schema& schema) {
-    if (schema.migrations.empty() || hasCheckedLayoutMark()) {
-        return;
+// give nonsense. A file carrying the mark was checked before, by whichever open marked it.
+bool SqliteDatabase::checkLayout(const Schema& schema) {
+    if (hasCheckedLayoutMark()) {
+        return true;
+    }
+    if (schema.migrations.empty()) {
+        return false;
     }
     const auto target = static_cast<std::int64_t>(schema.migrations.size());
     const std::int64_t version = userVersion();
@@ -362,6 +364,7 @@ void SqliteDatabase::checkLayout(const Schema& schema) {
             }
         }
     }
+    return false;
 }
 
 // A file that a program of ours has opened for writing, and so checked or laid out itself; a

@@ -141,8 +141,10 @@ private:
     void openConnection(const std::string& name, int flags);
     void openForWriting(const Schema& schema, std::chrono::milliseconds busyTimeout);
     void openForReading(const Schema& schema);
-    void checkIntegrity(const Schema& schema);
-    void checkLayout(const Schema& schema);
+    // Both return whether the file carries the checked-layout mark, whose layout is then not
+    // checked again.
+    bool checkIntegrity(const Schema& schema);
+    bool checkLayout(const Schema& schema);
     bool hasCheckedLayoutMark();
 
     // The header's application id of a database whose layout has been checked ("Brvk").
