@@ -36,6 +36,7 @@ inline constexpr std::string_view kBravikKey = "Software\\Lumgate\\Bravik";
 
 // Names of the values under kBravikKey.
 inline constexpr std::string_view kScheduledTime = "Scheduled time";
+inline constexpr std::string_view kCoveredTime = "Covered time";
 inline constexpr std::string_view kTasksFolder = "Bravik Tasks";
 inline constexpr std::string_view kLanguageId = "langid";
 inline constexpr std::string_view kDefaultBackground = "DefaultBackground";

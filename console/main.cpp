@@ -7,7 +7,7 @@
 #include "console/console_main_window.h"
 #include "console/program_editors.h"
 #include "console/single_instance.h"
-#include "platform/notification_client.h"
+#include "platform/service_control.h"
 #include "platform/settings_store.h"
 #include "platform/user_folders.h"
 #include "resources/bravikmc_ids.h"

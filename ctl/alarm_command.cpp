@@ -9,6 +9,7 @@
 #include "ctl/command_options.h"
 #include "ctl/console_strings.h"
 #include "ctl/schedule_arguments.h"
+#include "ctl/service_start.h"
 #include "ctl/task_changes.h"
 #include "platform/user_folders.h"
 #include "resources/bravikmc_ids.h"
@@ -172,6 +173,7 @@ int addAlarm(const ParsedOptions& options, Session& session) {
                                 (commandLine.empty() ? "" : " " + commandLine));
     }
     writeNewTask(store, name, taskdoc::TaskState::Enabled, document);
+    ensureServiceAfterChange(session, "alarm add");
     return startSchedulerAfterChange(session, "alarm add", *strings);
 }
 

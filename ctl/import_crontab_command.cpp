@@ -16,6 +16,7 @@
 #include "ctl/console_strings.h"
 #include "ctl/crontab.h"
 #include "ctl/schedule_arguments.h"
+#include "ctl/service_start.h"
 #include "ctl/task_changes.h"
 #include "resources/bravikmc_ids.h"
 
@@ -161,7 +162,11 @@ int importCrontab(const ParsedOptions& options, Session& session) {
         session.out() << planned.line << '\t' << (planned.document ? planned.name : "skipped")
                       << '\t' << planned.text << '\n';
     }
-    return written ? startSchedulerAfterChange(session, "import-crontab", *strings) : kExitSuccess;
+    if (!written) {
+        return kExitSuccess;
+    }
+    ensureServiceAfterChange(session, "import-crontab");
+    return startSchedulerAfterChange(session, "import-crontab", *strings);
 }
 
 }  // namespace

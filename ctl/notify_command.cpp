@@ -5,14 +5,17 @@
 #include <charconv>
 #include <cstdio>
 #include <ctime>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <string_view>
 
 #include "common/faults.h"
 #include "ctl/command.h"
+#include "ctl/service_start.h"
 #include "platform/notification_client.h"
 #include "platform/notification_socket.h"
+#include "platform/service_control.h"
 #include "platform/wall_clock.h"
 
 namespace bravik::ctl {
@@ -23,11 +26,15 @@ constexpr std::string_view kUsage = R"(Usage: bravikctl notify list
        bravikctl notify add-event 1 PROGRAM [COMMAND LINE]
        bravikctl notify clear HANDLE
        bravikctl notify start
+       bravikctl notify status
+       bravikctl notify stop
        bravikctl notify clock-changed
 
 Lists and changes the notification entries, which the notification service (bravik-notifyd)
 uses to start programs. Only 'start' starts the service; the other commands work on the
-entries while it is not running, and a running service sees their changes at once.
+entries while it is not running, and a running service sees their changes at once. Adding,
+changing or enabling a task or alarm ('bravikctl task add', 'alarm add', ...) starts the service
+as 'start' does.
 
 list           prints one line per entry, tab-separated: the handle, 'time' or 'event:N', when
                the entry fires as the local time and its offset from UTC,
@@ -44,11 +51,18 @@ add-event      adds an entry that starts PROGRAM every time event 1 happens (the
                bravikctl); the service splits it into the program's arguments: white space
                separates them, and a double-quoted section is part of one.
 clear          removes the entry with the handle.
-start          starts the service when none is running.
+start          starts the service when none is running: through the systemd user manager
+               where one runs (so that it supervises the service), else as a daemon. Prints
+               a line when it started one.
+status         prints whether the service runs and, when it does, its process id, since when,
+               whether its timer can wake the machine from suspend (the capability
+               cap_wake_alarm on bravik-notifyd), and the next time entry.
+stop           stops the running service; says so when none runs.
 clock-changed  makes the running service act as on a jump of the wall clock.
 
-Exit status: 0 on success; 1 when the store or the service fails, no entry has the handle, or
-no service runs for clock-changed; 2 for bad arguments.
+Exit status: 0 on success, also for status and stop when no service runs; 1 when the store or
+the service fails, no entry has the handle, or no service runs for clock-changed; 2 for bad
+arguments.
 )";
 
 // Arguments the command cannot take; reported with exit code 2.
@@ -122,6 +136,29 @@ void printEntry(std::ostream& out, const platform::NotificationEntry& entry) {
         << '\n';
 }
 
+void printStatus(std::ostream& out) {
+    const std::optional<platform::ServiceStatus> status = platform::serviceStatus();
+    if (!status) {
+        out << "the notification service is not running\n";
+        return;
+    }
+    out << "running: process " << status->pid << ", since "
+        << platform::formatLocalDateTime(platform::localDateTimeOf(status->since)) << '\n'
+        << (status->wakesMachine
+                ? "its timer can wake the machine from suspend\n"
+                : "its timer cannot wake the machine from suspend (bravik-notifyd lacks the "
+                  "capability cap_wake_alarm): what comes due during a suspend starts at the "
+                  "resume\n");
+    for (const auto& entry : platform::NotificationClient().list()) {
+        if (entry.trigger == platform::TriggerType::Time) {
+            out << "next: " << firingText(entry) << ' ' << entry.program
+                << (entry.commandLine.empty() ? "" : " " + entry.commandLine) << '\n';
+            return;
+        }
+    }
+    out << "next: none\n";
+}
+
 int run(std::span<const std::string> args, Session& session) {
     std::ostream& out = session.out();
     const std::string_view verb = args[0];
@@ -152,7 +189,17 @@ int run(std::span<const std::string> args, Session& session) {
         }
     } else if (verb == "start") {
         expectCount(args, 1, 1);
-        platform::ensureServiceRunning();
+        if (platform::ensureServiceRunning() == platform::ServiceStart::Started) {
+            out << kStartedLine << '\n';
+        }
+    } else if (verb == "status") {
+        expectCount(args, 1, 1);
+        printStatus(out);
+    } else if (verb == "stop") {
+        expectCount(args, 1, 1);
+        out << (platform::stopService() ? "stopped the notification service"
+                                        : "the notification service is not running")
+            << '\n';
     } else if (verb == "clock-changed") {
         expectCount(args, 1, 1);
         if (!platform::sendToNotificationService(platform::kClockChangedMessage)) {
@@ -181,7 +228,8 @@ int runNotifyCommand(std::span<const std::string> args, Session& session) {
     try {
         if (args.empty()) {
             throw BadArguments(
-                "missing command: give list, add-time, add-event, clear, start or clock-changed");
+                "missing command: give list, add-time, add-event, clear, start, status, stop or "
+                "clock-changed");
         }
         return run(args, session);
     } catch (const BadArguments& error) {

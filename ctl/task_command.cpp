@@ -17,6 +17,7 @@
 #include "ctl/console_strings.h"
 #include "ctl/occurrence_text.h"
 #include "ctl/schedule_arguments.h"
+#include "ctl/service_start.h"
 #include "ctl/task_changes.h"
 #include "resources/bravikmc_ids.h"
 #include "scheduler/occurrence.h"
@@ -116,6 +117,7 @@ int addTask(const ParsedOptions& options, Session& session) {
         store, name,
         options.has("--disabled") ? taskdoc::TaskState::Disabled : taskdoc::TaskState::Enabled,
         document);
+    ensureServiceAfterChange(session, "task add");
     return startSchedulerAfterChange(session, "task add", *strings);
 }
 
@@ -195,6 +197,9 @@ int setEnabled(const ParsedOptions& options, Session& session, taskdoc::TaskStat
         return kExitSuccess;
     }
     store.setTaskFileEnabled(file.taskName, state);
+    if (state == taskdoc::TaskState::Enabled) {
+        ensureServiceAfterChange(session, "task enable");
+    }
     const auto strings = openConsoleStrings(session.settings());
     return startSchedulerAfterChange(session, "task " + std::string(subcommand), *strings);
 }

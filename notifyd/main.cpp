@@ -2,6 +2,7 @@
 // the foreground.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,8 @@
 #include "platform/detached_process.h"
 #include "platform/notification_client.h"
 #include "platform/notification_socket.h"
+#include "platform/user_folders.h"
+#include "platform/wall_clock.h"
 
 namespace bravik::notifyd {
 namespace {
@@ -28,13 +31,29 @@ status 0, also when a service was running already) or has failed (1).
   -h, --help    show this text
   --version     show the version
 
-Environment: BRAVIK_LOCALTIME_PATH names the time-zone file to watch in place of
-/etc/localtime (for tests; the zone itself is still the C library's).
+The time zone is read from the file TZ names (TZ=:/etc/localtime, TZ=Europe/Berlin), else
+from /etc/localtime, and read again whenever that file changes.
+
+Environment: BRAVIK_LOCALTIME_PATH names the time-zone file to watch in place of that one (for
+tests; the zone itself is still the C library's); BRAVIK_SCHEDULER names the scheduler, started
+when the database is found damaged and made anew (default: bravikm beside this program).
 )";
 
+std::string fromEnvironment(const char* name, std::string fallback) {
+    const char* configured = std::getenv(name);
+    return configured && *configured ? configured : std::move(fallback);
+}
+
 std::string localtimePath() {
-    const char* configured = std::getenv("BRAVIK_LOCALTIME_PATH");
-    return configured && *configured ? configured : "/etc/localtime";
+    std::string zoneFile = platform::timeZoneFilePath();
+    return fromEnvironment("BRAVIK_LOCALTIME_PATH",
+                           zoneFile.empty() ? "/etc/localtime" : std::move(zoneFile));
+}
+
+std::string schedulerPath() {
+    return fromEnvironment(
+        "BRAVIK_SCHEDULER",
+        std::filesystem::path(platform::modulePath()).replace_filename("bravikm").string());
 }
 
 // Runs the service; report learns when it listens.
@@ -45,9 +64,10 @@ int serve(platform::DaemonReport& report) {
         report.tell(platform::DaemonStart::AlreadyRunning);
         return 0;
     }
-    // Makes the database and its folder when they are missing.
-    const std::string databasePath = platform::NotificationClient().path();
-    NotificationService service(std::move(socket), {databasePath, localtimePath()});
+    // The service opens the database itself, so that it sees the damage that opening finds.
+    const std::string databasePath = platform::NotificationClient::defaultPath();
+    NotificationService service(std::move(socket),
+                                {databasePath, localtimePath(), schedulerPath()});
     report.tell(platform::DaemonStart::Listening);
     return service.run();
 }

@@ -12,6 +12,7 @@
 #include "platform/descriptor_wait.h"
 #include "platform/detached_process.h"
 #include "platform/local_date_time.h"
+#include "platform/service_control.h"
 #include "platform/steady_clocks.h"
 #include "platform/wall_clock.h"
 
@@ -25,11 +26,23 @@ using namespace std::chrono_literals;
 constexpr auto kSettleDelay = 200ms;
 // How soon a step that failed (the database busy for longer than its timeout) is tried again.
 constexpr auto kRetryDelay = 5s;
+// How many ended attempts of retried entries are remembered for the log: the entries of passes
+// that cleared their wake-up leave theirs behind.
+constexpr std::size_t kAttemptsRemembered = 64;
 // With no time entry the timer is still armed this far ahead: only an armed timer reports
 // jumps of the clock.
 constexpr std::time_t kIdleWait = 7 * 24 * 3600;
 // How often the service looks for the folder of the time-zone file while it is missing.
 constexpr auto kWatchRenewal = 30s;
+
+// What a program needs to reach the user's display and session bus. Under a systemd user manager
+// they come from the manager as it holds them at the start (desktops import them at login), not
+// as they were when the service started, which may have been before any login.
+std::vector<std::string> displayEnvironment() {
+    static constexpr std::string_view kDisplayVariables[] = {
+        "DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XDG_SESSION_TYPE"};
+    return platform::userManagerEnvironment(kDisplayVariables);
+}
 
 std::string describe(const platform::NotificationEntry& entry) {
     return "entry " + std::to_string(entry.handle) + " (" + entry.program +
@@ -37,6 +50,15 @@ std::string describe(const platform::NotificationEntry& entry) {
 }
 
 }  // namespace
+
+NotificationService::SetAsideNotice::SetAsideNotice(bool& noticed) {
+    platform::setSetAsideListener(
+        [&noticed](const platform::SetAsideDatabase&) { noticed = true; });
+}
+
+NotificationService::SetAsideNotice::~SetAsideNotice() {
+    platform::setSetAsideListener({});
+}
 
 NotificationService::NotificationService(std::unique_ptr<platform::NotificationSocket> socket,
                                          ServiceOptions options)
@@ -73,6 +95,9 @@ template <typename Step>
 void NotificationService::guarded(const char* what, Step step) {
     try {
         renewStoreIfSetAside();
+        if (m_storeRenewed) {
+            startScheduler("the database was made anew");
+        }
         step();
     } catch (const platform::SqliteFault& fault) {
         m_storeDamaged = fault.kind() == platform::SqliteFault::Kind::Corrupt;
@@ -90,9 +115,24 @@ void NotificationService::guarded(const char* what, Step step) {
 // damage (opening sets the damaged file aside).
 void NotificationService::renewStoreIfSetAside() {
     if (m_storeDamaged || m_store.isReplaced()) {
-        log("the database was set aside as damaged; opening the new one");
         m_store = platform::NotificationStore(m_options.databasePath);
+        log("opened the database again: the one it had was damaged, set aside or cut short");
         m_storeDamaged = false;
+        m_storeRenewed = true;
+    }
+}
+
+void NotificationService::startScheduler(const std::string& why) {
+    m_storeRenewed = false;
+    const std::string& program = m_options.schedulerPath;
+    try {
+        const pid_t pid =
+            platform::startDetached(program, std::vector<std::string>{program},
+                                    platform::ErrorOutput::Null, displayEnvironment());
+        log(why + "; started the scheduler " + program + " as process " + std::to_string(pid) +
+            " to register its wake-ups again");
+    } catch (const faults::Fault& fault) {
+        log(why + "; cannot start the scheduler " + program + ": " + faults::faultText(fault));
     }
 }
 
@@ -104,7 +144,8 @@ int NotificationService::run() {
              : "its timer cannot wake the machine from suspend (that needs CAP_WAKE_ALARM): "
                "what comes due during a suspend starts at the resume"));
     m_suspended = platform::suspendedSinceBoot();
-    // Whatever came due while the service was down fires now.
+    // Whatever came due while the service was down fires now; a database found damaged on
+    // opening has the scheduler register its wake-ups again.
     guarded("catching up", [this] { reschedule(); });
 
     while (!m_stopping) {
@@ -129,28 +170,17 @@ int NotificationService::run() {
         if (ready[0]) {
             for (const int signal : m_signals.read()) {
                 if (signal == platform::kChildEndedSignal) {
-                    platform::reapEndedChildren();
+                    reapChildren();
                 } else {
                     m_stopping = true;
                 }
             }
         }
         if (ready[1]) {
-            guarded("the timer", [this] {
-                switch (m_timer.read()) {
-                    case platform::AlarmTimer::Event::Expired:
-                        reschedule();
-                        break;
-                    case platform::AlarmTimer::Event::ClockChanged:
-                        clockChanged("the wall clock changed");
-                        break;
-                    case platform::AlarmTimer::Event::None:
-                        break;
-                }
-            });
+            readTimer();
         }
         if (ready[2]) {
-            guarded("a message", [this] { handleMessages(); });
+            handleMessages();
         }
         if ((ready[3] || !watching) && m_timeZoneWatch.readChanges()) {
             m_timeZoneSettled = std::chrono::steady_clock::now() + kSettleDelay;
@@ -167,6 +197,31 @@ int NotificationService::run() {
     }
     log("stopped");
     return 0;
+}
+
+// The timer is read before anything that can fail, so that a step that fails leaves no
+// readable descriptor behind to wake the loop again at once.
+void NotificationService::readTimer() {
+    platform::AlarmTimer::Event event = platform::AlarmTimer::Event::None;
+    try {
+        event = m_timer.read();
+    } catch (const faults::Fault& fault) {
+        log("reading the timer failed: " + faults::faultText(fault));
+        m_retryAt = std::chrono::steady_clock::now() + kRetryDelay;
+        return;
+    }
+    guarded("the timer", [this, event] {
+        switch (event) {
+            case platform::AlarmTimer::Event::Expired:
+                reschedule();
+                break;
+            case platform::AlarmTimer::Event::ClockChanged:
+                clockChanged("the wall clock changed");
+                break;
+            case platform::AlarmTimer::Event::None:
+                break;
+        }
+    });
 }
 
 void NotificationService::reschedule() {
@@ -197,11 +252,46 @@ void NotificationService::fire(const platform::NotificationEntry& entry) {
         } else if (!m_store.markStarting(entry.handle)) {
             return;  // cleared since it was listed
         }
+        if (entry.attempts > 0) {
+            log(describe(entry) + " was not cleared by its program after " +
+                std::to_string(entry.attempts) + (entry.attempts == 1 ? " start" : " starts") +
+                " (" + howLastAttemptEnded(entry.handle) + "); starting it again");
+        }
         m_unrecorded.insert(entry.handle);
-        startProgram(entry);
+        const std::optional<pid_t> pid = startProgram(entry);
+        if (pid && entry.afterFiring == platform::AfterFiring::RetryUntilCleared) {
+            m_attempts[*pid] = entry.handle;
+        }
     }
-    m_store.recordFired(entry.handle, platform::localDateTimeOf(std::time(nullptr)));
+    m_store.recordFired(entry.handle, std::time(nullptr));
     m_unrecorded.erase(entry.handle);
+}
+
+void NotificationService::reapChildren() {
+    for (const platform::EndedChild& child : platform::reapEndedChildren()) {
+        const auto attempt = m_attempts.find(child.pid);
+        if (attempt == m_attempts.end()) {
+            continue;
+        }
+        m_attemptEnded[attempt->second] =
+            "process " + std::to_string(child.pid) + " " + child.howEnded;
+        m_attempts.erase(attempt);
+        if (m_attemptEnded.size() > kAttemptsRemembered) {
+            m_attemptEnded.erase(m_attemptEnded.begin());  // the oldest handle
+        }
+    }
+}
+
+std::string NotificationService::howLastAttemptEnded(std::int64_t handle) const {
+    if (const auto ended = m_attemptEnded.find(handle); ended != m_attemptEnded.end()) {
+        return ended->second;
+    }
+    for (const auto& [pid, attempted] : m_attempts) {
+        if (attempted == handle) {
+            return "process " + std::to_string(pid) + " is still running";
+        }
+    }
+    return "started before this service";
 }
 
 void NotificationService::clockChanged(const char* reason) {
@@ -216,20 +306,31 @@ void NotificationService::clockChanged(const char* reason) {
     reschedule();
 }
 
+// The messages are read before anything that can fail, so that a step that fails leaves no
+// readable socket behind to wake the loop again at once.
 void NotificationService::handleMessages() {
+    std::vector<std::string> messages;
+    try {
+        messages = m_socket->receive();
+    } catch (const faults::Fault& fault) {
+        log("reading the messages failed: " + faults::faultText(fault));
+        return;
+    }
     bool changed = false;
-    for (const std::string& message : m_socket->receive()) {
+    bool clockChange = false;
+    for (const std::string& message : messages) {
         if (message == platform::kEntriesChangedMessage) {
             changed = true;
         } else if (message == platform::kClockChangedMessage) {
-            clockChanged("clock change announced");
-            changed = false;
+            clockChange = true;
         } else {
             log("ignored an unknown message of " + std::to_string(message.size()) + " bytes");
         }
     }
-    if (changed) {
-        reschedule();
+    if (clockChange) {
+        guarded("a clock change", [this] { clockChanged("clock change announced"); });
+    } else if (changed) {
+        guarded("a message", [this] { reschedule(); });
     }
 }
 
@@ -244,16 +345,19 @@ void NotificationService::checkTimeZone() {
     clockChanged("the time zone changed");
 }
 
-void NotificationService::startProgram(const platform::NotificationEntry& entry) {
+std::optional<pid_t> NotificationService::startProgram(const platform::NotificationEntry& entry) {
     std::vector<std::string> args{entry.program};
     for (auto& word : platform::splitCommandLine(entry.commandLine)) {
         args.push_back(std::move(word));
     }
     try {
-        const auto pid = platform::startDetached(entry.program, args);
+        const pid_t pid = platform::startDetached(entry.program, args, platform::ErrorOutput::Null,
+                                                  displayEnvironment());
         log("started " + describe(entry) + " as process " + std::to_string(pid));
+        return pid;
     } catch (const faults::Fault& fault) {
         log("cannot start " + describe(entry) + ": " + faults::faultText(fault));
+        return std::nullopt;
     }
 }
 

@@ -4,8 +4,10 @@
 #include <sys/types.h>
 
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace bravik::platform {
 
@@ -15,16 +17,30 @@ enum class ErrorOutput {
 };
 
 // Starts program (a path; no PATH search, no shell) with the arguments args (args[0] is the name
-// the program sees) and the caller's environment, in a new session, with standard input and
-// output on /dev/null and standard error as chosen. Returns the process id; the caller reaps
-// it. Throws W32Fault with the error of the start (ENOENT when the program does not exist,
-// EACCES when it is not executable).
+// the program sees) and the caller's environment with environmentChanges made ("NAME=value" sets
+// a variable, "NAME" removes it), in a new session, with standard input and output on /dev/null
+// and standard error as chosen. Returns the process id; the caller reaps it. Throws W32Fault
+// with the error of the start (ENOENT when the program does not exist, EACCES when it is not
+// executable).
 pid_t startDetached(const std::string& program, std::span<const std::string> args,
-                    ErrorOutput errorOutput = ErrorOutput::Null);
+                    ErrorOutput errorOutput = ErrorOutput::Null,
+                    std::span<const std::string> environmentChanges = {});
+
+// Runs program (a path, as above) with args and the caller's environment, waits for it and
+// returns what it wrote to standard output; nothing when it could not start or did not exit
+// with status 0.
+std::optional<std::string> outputOf(const std::string& program, std::span<const std::string> args);
+
+// A child process that has ended, and how: "exited with status 1", "was killed by signal 9
+// (Killed)".
+struct EndedChild {
+    pid_t pid = 0;
+    std::string howEnded;
+};
 
 // Collects every child process of the caller that has ended, so that none is left behind as a
 // zombie, without waiting for the ones still running.
-void reapEndedChildren();
+std::vector<EndedChild> reapEndedChildren();
 
 // What a service started by runAsDaemon tells the process that started it.
 enum class DaemonStart : char {

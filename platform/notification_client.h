@@ -1,8 +1,9 @@
-// notification_client.h - what Bravik's programs use of the notification service: its entries,
-// the wake-up of a running service, and starting the service.
+// notification_client.h - what Bravik's programs use of the notification service: its entries
+// and the wake-up of a running service (starting it: service_control.h).
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,9 +33,11 @@ public:
     std::vector<NotificationEntry> list() const;
     // A new time entry: program starts once at the local time start (read by instantOf from
     // now, the moment of registering), with commandLine split into its arguments
-    // (splitCommandLine). Returns the new entry's handle.
+    // (splitCommandLine), and is then removed or, with RetryUntilCleared, kept until cleared.
+    // Returns the new entry's handle.
     std::int64_t addTime(const LocalDateTime& start, std::string_view program,
-                         std::string_view commandLine);
+                         std::string_view commandLine,
+                         AfterFiring afterFiring = AfterFiring::Remove);
     // A new time entry that starts program once at the instant, whatever the local clock reads
     // then.
     std::int64_t addInstant(std::time_t instant, std::string_view program,
@@ -49,24 +52,10 @@ private:
 };
 
 // Clears every entry whose program is modulePath, compared without regard to case
-// (locale::equalsIgnoreCase); entries of other programs are left alone, and an entry that
-// cannot be cleared is skipped. Throws W32Fault when the entries cannot be listed.
-void removePreviousNotifications(NotificationClient& client, std::string_view modulePath);
-
-// Starts the notification service when none is listening on its socket, and returns once one
-// listens. Racing callers start one service: the check and the start are made under an
-// exclusive lock (runtimeFolder() + "/notifyd-start.lock"). The service is started detached,
-// in its own session, with the caller's environment (so the programs it starts see the
-// caller's display and session bus).
-//
-// The program is serviceProgramPath(). Throws W32Fault when it cannot be started (ENOENT when
-// it does not exist), and a Fault naming it when it started but gave up before listening, or
-// when a service holds the instance lock but does not listen within a few seconds.
-void ensureServiceRunning();
-
-// The bravik-notifyd program: the environment variable BRAVIK_NOTIFYD when it is set (tests and
-// development trees), else the file bravik-notifyd in the folder of the running program
-// (modulePath()), where the programs are installed side by side.
-std::string serviceProgramPath();
+// (locale::equalsIgnoreCase), but those whose handles are kept (the ones just registered);
+// entries of other programs are left alone, and an entry that cannot be cleared is skipped.
+// Throws W32Fault when the entries cannot be listed.
+void removePreviousNotifications(NotificationClient& client, std::string_view modulePath,
+                                 std::span<const std::int64_t> kept = {});
 
 }  // namespace bravik::platform

@@ -1,8 +1,11 @@
 // notification_store.cpp - notification entries as rows of one table, fired ones kept apart.
 #include "platform/notification_store.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <tuple>
 
 #include "common/faults.h"
@@ -37,7 +40,8 @@ CREATE TABLE fired (
 // stored before); exact: the instant an exact time entry fires; starting: 1 while the service
 // starts the entry's program; wall: the start fields as seconds read as UTC (fieldsAsUtc), so
 // that the entries near a moment are found without reading them all: every instant an entry
-// can fire at lies within kLargestUtcOffset of it. NULL for a start that does not parse.
+// can fire at lies within kLargestUtcOffset of it (a retried entry's wall follows its retry). NULL
+// for a start that does not parse.
 constexpr std::string_view kAddInstants = R"sql(
 ALTER TABLE entries ADD COLUMN registered INTEGER;
 ALTER TABLE entries ADD COLUMN exact INTEGER;
@@ -47,14 +51,21 @@ UPDATE entries SET wall = CAST(strftime('%s', start) AS INTEGER) WHERE start IS 
 CREATE INDEX entries_by_wall ON entries(trigger, wall);
 )sql";
 
+// after_firing: an AfterFiring; attempts: how often a RetryUntilCleared entry was started.
+constexpr std::string_view kAddRetries = R"sql(
+ALTER TABLE entries ADD COLUMN after_firing INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE entries ADD COLUMN attempts INTEGER NOT NULL DEFAULT 0;
+)sql";
+
 constexpr int kFiredKept = 1000;
 
 constexpr std::string_view kColumns =
-    "handle, trigger, event, program, command_line, start, registered, exact, starting";
+    "handle, trigger, event, program, command_line, start, registered, exact, starting, "
+    "after_firing, attempts";
 
 const Schema& schema() {
     static const Schema kSchema = {
-        .migrations = {sqlScript(kCreateTables), sqlScript(kAddInstants)}};
+        .migrations = {sqlScript(kCreateTables), sqlScript(kAddInstants), sqlScript(kAddRetries)}};
     return kSchema;
 }
 
@@ -78,6 +89,10 @@ NotificationEntry entryOf(const Statement& row) {
     entry.registered = instantColumn(row, 6);
     entry.exactInstant = instantColumn(row, 7);
     entry.starting = row.integer(8) != 0;
+    entry.afterFiring = row.integer(9) == static_cast<int>(AfterFiring::RetryUntilCleared)
+                            ? AfterFiring::RetryUntilCleared
+                            : AfterFiring::Remove;
+    entry.attempts = static_cast<int>(row.integer(10));
     return entry;
 }
 
@@ -120,7 +135,27 @@ void checkProgram(std::string_view program, std::string_view commandLine) {
     checkText(commandLine);
 }
 
+// Creates the folder of the database when it is missing; the last folder is the user's alone.
+std::string withFolder(std::string databasePath) {
+    const std::filesystem::path folder = std::filesystem::path(databasePath).parent_path();
+    if (!folder.empty()) {
+        std::error_code error;
+        std::filesystem::create_directories(folder.parent_path(), error);
+        if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+            throw faults::W32Fault::lastError();
+        }
+    }
+    return databasePath;
+}
+
 }  // namespace
+
+std::chrono::seconds retryDelay(int attempt) {
+    using namespace std::chrono_literals;
+    constexpr std::chrono::seconds kDelays[] = {5s, 30s, 2min, 5min};
+    const int last = static_cast<int>(std::size(kDelays)) - 1;
+    return kDelays[std::clamp(attempt - 1, 0, last)];
+}
 
 std::time_t firingInstant(const NotificationEntry& entry) {
     if (entry.exactInstant) {
@@ -131,7 +166,8 @@ std::time_t firingInstant(const NotificationEntry& entry) {
     return isValid(entry.start) ? instantOf(entry.start, entry.registered) : 0;
 }
 
-NotificationStore::NotificationStore(std::string path) : m_db(std::move(path), schema()) {}
+NotificationStore::NotificationStore(std::string path)
+    : m_db(withFolder(std::move(path)), schema()) {}
 
 std::vector<NotificationEntry> NotificationStore::list() const {
     Statement timed(m_db, "SELECT " + std::string(kColumns) + " FROM entries WHERE trigger = 2");
@@ -146,19 +182,21 @@ std::vector<NotificationEntry> NotificationStore::list() const {
 
 std::int64_t NotificationStore::addTime(const LocalDateTime& start, std::string_view program,
                                         std::string_view commandLine,
-                                        std::optional<std::time_t> registered) {
+                                        std::optional<std::time_t> registered,
+                                        AfterFiring afterFiring) {
     checkProgram(program, commandLine);
     if (!isValid(start)) {
         throw faults::W32Fault::fromSystemError(EINVAL);
     }
     Statement insert(m_db,
                      "INSERT INTO entries (trigger, event, program, command_line, start, wall, "
-                     "registered) VALUES (?1, 0, ?2, ?3, ?4, ?5, ?6)");
+                     "registered, after_firing) VALUES (?1, 0, ?2, ?3, ?4, ?5, ?6, ?7)");
     insert.bind(1, static_cast<std::int64_t>(TriggerType::Time))
         .bind(2, program)
         .bind(3, commandLine)
         .bind(4, formatLocalDateTime(start))
-        .bind(5, static_cast<std::int64_t>(fieldsAsUtc(start)));
+        .bind(5, static_cast<std::int64_t>(fieldsAsUtc(start)))
+        .bind(7, static_cast<std::int64_t>(afterFiring));
     if (registered) {
         insert.bind(6, static_cast<std::int64_t>(*registered));
     } else {
@@ -244,15 +282,36 @@ bool NotificationStore::markStarting(std::int64_t handle) {
     return m_db.changes() > 0;
 }
 
-void NotificationStore::recordFired(std::int64_t handle, const LocalDateTime& firedAt) {
+std::optional<int> NotificationStore::attemptsIfRetried(std::int64_t handle) {
+    Statement select(m_db, "SELECT attempts FROM entries WHERE handle = ?1 AND after_firing = ?2");
+    select.bind(1, handle).bind(2, static_cast<std::int64_t>(AfterFiring::RetryUntilCleared));
+    return select.step() ? std::optional(static_cast<int>(select.integer(0))) : std::nullopt;
+}
+
+void NotificationStore::recordFired(std::int64_t handle, std::time_t firedAt) {
     Transaction transaction(m_db, TransactionKind::Write);
     Statement(m_db,
               "INSERT OR REPLACE INTO fired (handle, program, command_line, start, fired_at) "
               "SELECT handle, program, command_line, start, ?2 FROM entries WHERE handle = ?1")
         .bind(1, handle)
-        .bind(2, formatLocalDateTime(firedAt))
+        .bind(2, formatLocalDateTime(localDateTimeOf(firedAt)))
         .step();
-    Statement(m_db, "DELETE FROM entries WHERE handle = ?1").bind(1, handle).step();
+    if (const std::optional<int> done = attemptsIfRetried(handle)) {
+        // The retry fires at an exact instant; wall follows it, so that the bounds of
+        // nextFiring and dueEntries still hold, while start keeps the time it was registered for.
+        const int attempt = *done + 1;
+        const std::time_t retryAt = firedAt + retryDelay(attempt).count();
+        Statement(m_db,
+                  "UPDATE entries SET starting = 0, attempts = ?2, exact = ?3, wall = ?4 "
+                  "WHERE handle = ?1")
+            .bind(1, handle)
+            .bind(2, attempt)
+            .bind(3, static_cast<std::int64_t>(retryAt))
+            .bind(4, static_cast<std::int64_t>(fieldsAsUtc(localDateTimeOf(retryAt))))
+            .step();
+    } else {
+        Statement(m_db, "DELETE FROM entries WHERE handle = ?1").bind(1, handle).step();
+    }
     Statement(m_db,
               "DELETE FROM fired WHERE handle NOT IN "
               "(SELECT handle FROM fired ORDER BY handle DESC LIMIT ?1)")

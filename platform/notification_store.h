@@ -2,6 +2,7 @@
 // notification service and its clients.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <ctime>
 #include <optional>
@@ -23,6 +24,21 @@ enum class TriggerType {
 // The event of an event entry: the wall clock jumped or the time zone changed.
 inline constexpr int kClockChangedEvent = 1;
 
+// What becomes of a time entry once its program has started.
+enum class AfterFiring {
+    // It is removed: the start was all it asked for.
+    Remove,
+    // It stays until its program clears it, having done what it was started for (the scheduler
+    // clears its wake-up once it has registered the next one). Until then the service starts
+    // the program again after each of the delays of retryDelay, so a program that dies or fails
+    // before it is done is started again until it succeeds.
+    RetryUntilCleared,
+};
+
+// How long after its attempt-th start (1, 2, ...) a RetryUntilCleared entry that is still there
+// fires again: 5 s, 30 s, 2 min, then every 5 min.
+std::chrono::seconds retryDelay(int attempt);
+
 // One entry: which program to start, with which command line, and when.
 struct NotificationEntry {
     std::int64_t handle = 0;
@@ -42,6 +58,10 @@ struct NotificationEntry {
     // The service has begun to start the entry's program and not yet recorded it: the entry is
     // removed only once its program has been started.
     bool starting = false;
+    AfterFiring afterFiring = AfterFiring::Remove;
+    // How often the service has started a RetryUntilCleared entry's program; its exact instant
+    // is then the next attempt's, while start keeps the time it was registered for.
+    int attempts = 0;
 
     friend bool operator==(const NotificationEntry&, const NotificationEntry&) = default;
 };
@@ -59,7 +79,8 @@ std::time_t firingInstant(const NotificationEntry& entry);
 // event number below 1).
 class NotificationStore {
 public:
-    // Opens the database at path, creating it when it is new. The folder must exist.
+    // Opens the database at path, creating it when it is new, and its folder (the last one the
+    // user's alone) when it is missing.
     explicit NotificationStore(std::string path);
 
     const std::string& path() const { return m_db.path(); }
@@ -72,7 +93,8 @@ public:
     // not given: the first instance of a repeated hour).
     std::int64_t addTime(const LocalDateTime& start, std::string_view program,
                          std::string_view commandLine,
-                         std::optional<std::time_t> registered = std::nullopt);
+                         std::optional<std::time_t> registered = std::nullopt,
+                         AfterFiring afterFiring = AfterFiring::Remove);
     // A time entry that fires at the instant, however the local clock changes until then.
     std::int64_t addInstant(std::time_t instant, std::string_view program,
                             std::string_view commandLine);
@@ -94,12 +116,17 @@ public:
     std::vector<NotificationEntry> dueEntries(std::time_t now) const;
     // Marks a time entry as starting; false when it is gone (a client cleared it).
     bool markStarting(std::int64_t handle);
-    // Removes the entry and records it as fired at firedAt (the local time), in one transaction.
-    void recordFired(std::int64_t handle, const LocalDateTime& firedAt);
+    // Records the entry as fired at the instant firedAt and, in the same transaction, removes
+    // it, or for a RetryUntilCleared entry counts the attempt and makes it fire again
+    // retryDelay(attempts) after firedAt.
+    void recordFired(std::int64_t handle, std::time_t firedAt);
     // The event entries for the event, by handle.
     std::vector<NotificationEntry> eventEntries(int event) const;
 
 private:
+    // How often a RetryUntilCleared entry has been started; nothing for another entry or none.
+    std::optional<int> attemptsIfRetried(std::int64_t handle);
+
     // Reading prepares statements on the connection, so the const operations use it too.
     mutable SqliteDatabase m_db;
 };

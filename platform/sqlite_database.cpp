@@ -11,6 +11,7 @@
 #include <cassert>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <map>
@@ -24,6 +25,9 @@ namespace bravik::platform {
 namespace {
 
 using namespace std::chrono_literals;
+
+// SQLite's name for a database that lives in memory only.
+constexpr std::string_view kInMemory = ":memory:";
 
 bool succeeded(int status) {
     return status == SQLITE_OK || status == SQLITE_ROW || status == SQLITE_DONE;
@@ -176,7 +180,7 @@ Layout layoutOf(SqliteDatabase& db) {
 
 // The tables that the first version migrations of the schema make, built in memory.
 Layout layoutAfter(const Schema& schema, std::int64_t version) {
-    SqliteDatabase scratch(":memory:", Schema{});
+    SqliteDatabase scratch(std::string(kInMemory), Schema{});
     for (std::int64_t step = 0; step < version; ++step) {
         schema.migrations[static_cast<std::size_t>(step)](scratch);
     }
@@ -253,10 +257,19 @@ SqliteDatabase::SqliteDatabase(std::string path, const Schema& schema,
     if (isReadOnly(m_path)) {
         openForReading(schema);
     } else {
+        createIfMissing(schema, busyTimeout);
         const std::optional<FileIdentity> found = identityOf(m_path);
         try {
             openForWriting(schema, busyTimeout);
         } catch (const SqliteFault& fault) {
+            if (fault.kind() == SqliteFault::Kind::Full && found) {
+                // A full disk has no room for the log's index either; what is stored can still
+                // be read, and every change then says that the disk is full.
+                m_db.reset();
+                m_diskFull = true;
+                openForReading(schema);
+                return;
+            }
             if (fault.kind() != SqliteFault::Kind::Corrupt || !found) {
                 throw;
             }
@@ -264,6 +277,7 @@ SqliteDatabase::SqliteDatabase(std::string path, const Schema& schema,
             if (auto aside = platform::setAside(m_path, *found)) {
                 report({m_path, std::move(*aside), fault.description()});
             }
+            createIfMissing(schema, busyTimeout);
             openForWriting(schema, busyTimeout);
         }
     }
@@ -275,7 +289,12 @@ SqliteDatabase::SqliteDatabase(std::string path, const Schema& schema,
 
 bool SqliteDatabase::isReplaced() const {
     const auto current = identityOf(m_path);
-    return !current || current->device != m_device || current->inode != m_inode;
+    if (!current || current->device != m_device || current->inode != m_inode) {
+        return true;
+    }
+    // Cut to nothing under the connection: opening it again sets it aside.
+    struct stat file {};
+    return stat(m_path.c_str(), &file) == 0 && S_ISREG(file.st_mode) && file.st_size == 0;
 }
 
 void SqliteDatabase::openConnection(const std::string& name, int flags) {
@@ -292,7 +311,39 @@ void SqliteDatabase::openConnection(const std::string& name, int flags) {
     sqlite3_extended_result_codes(db, 1);
 }
 
+// A new database is laid out under a name of its own and linked into place once it is whole, so
+// that no program ever finds a half-made one at the path: an empty file there was cut short
+// (truncated) and is damaged. Two programs that make it at the same moment each build one, and
+// the first link wins.
+void SqliteDatabase::createIfMissing(const Schema& schema, std::chrono::milliseconds busyTimeout) {
+    if (m_path == kInMemory || identityOf(m_path)) {
+        return;
+    }
+    const std::string building = m_path + ".new-" + std::to_string(getpid());
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        unlink((building + suffix).c_str());  // left by a process of the same id that died
+    }
+    openConnection(building, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    check(sqlite3_busy_timeout(m_db.get(), static_cast<int>(busyTimeout.count())));
+    execute("PRAGMA application_id = " + std::to_string(kCheckedLayoutMark));
+    setUp(schema, busyTimeout);
+    // Closing the last connection checkpoints the write-ahead log into the file and removes it.
+    execute("PRAGMA wal_checkpoint(TRUNCATE)");
+    m_db.reset();
+    // link(2) fails with EEXIST rather than replace what another program linked first; a file
+    // system without hard links gets a rename, which can only replace an equally new database.
+    if (link(building.c_str(), m_path.c_str()) != 0 && errno != EEXIST) {
+        renameOrThrow(building, m_path);
+        return;
+    }
+    unlink(building.c_str());
+}
+
 void SqliteDatabase::openForWriting(const Schema& schema, std::chrono::milliseconds busyTimeout) {
+    struct stat file {};
+    if (stat(m_path.c_str(), &file) == 0 && S_ISREG(file.st_mode) && file.st_size == 0) {
+        throw SqliteFault(SQLITE_NOTADB, "the file is empty");
+    }
     openConnection(m_path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     check(sqlite3_busy_timeout(m_db.get(), static_cast<int>(busyTimeout.count())));
     execute("PRAGMA foreign_keys = ON");
@@ -380,9 +431,19 @@ SqliteDatabase::SqliteDatabase(SqliteDatabase&&) noexcept = default;
 SqliteDatabase& SqliteDatabase::operator=(SqliteDatabase&&) noexcept = default;
 
 void SqliteDatabase::check(int status) const {
-    if (!succeeded(status)) {
-        throw SqliteFault(status, m_db ? sqlite3_errmsg(m_db.get()) : sqlite3_errstr(status));
+    if (succeeded(status)) {
+        return;
     }
+    // SQLite says "disk I/O error" when the disk is full while it writes the log or its index,
+    // and "attempt to write a readonly database" once a full disk has it opened for reading.
+    const int primary = status & 0xFF;
+    const bool diskFull =
+        primary == SQLITE_FULL || (primary == SQLITE_READONLY && m_diskFull) ||
+        (primary == SQLITE_IOERR && m_db && sqlite3_system_errno(m_db.get()) == ENOSPC);
+    if (diskFull) {
+        throw SqliteFault(SQLITE_FULL, std::strerror(ENOSPC));
+    }
+    throw SqliteFault(status, m_db ? sqlite3_errmsg(m_db.get()) : sqlite3_errstr(status));
 }
 
 void SqliteDatabase::execute(std::string_view sql) {

@@ -84,7 +84,9 @@ void setSetAsideListener(std::function<void(const SetAsideDatabase&)> listener);
 
 // One connection to a database file, for one thread (every Bravik program is single-threaded).
 //
-// Opening creates the file when it is missing, switches it to WAL (readers go on while one
+// Opening creates the file when it is missing (laid out under another name and linked into
+// place, so that an empty file is never a new one but a truncated one, and damaged), switches
+// it to WAL (readers go on while one
 // process writes), sets a busy timeout (a writer waits for another rather than failing) and
 // turns foreign keys on; then, when the schema is behind or a seed is pending, it applies the
 // missing migrations and seeds in one immediate transaction, so that two processes opening a
@@ -97,10 +99,11 @@ void setSetAsideListener(std::function<void(const SetAsideDatabase&)> listener);
 // path + ".broken-YYYYMMDDTHHMMSS", never deleted), said on standard error and to the
 // set-aside listener, and a new database is made in its place.
 //
-// When the file or its folder cannot be written, the database is opened for reading only, so
-// that reading works from a read-only folder; a change then fails with a SqliteFault of kind
-// ReadOnly, and a damaged file or one that needs a migration cannot be mended and fails to open
-// (kinds Corrupt and ReadOnly).
+// When the file or its folder cannot be written, or the disk is full, the database is opened for
+// reading only, so that reading works from a read-only folder or a full disk (where a change
+// fails with a SqliteFault of kind Full that says so); a change then fails with a SqliteFault of
+// kind ReadOnly, and a damaged file or one that needs a migration cannot be mended and fails to
+// open (kinds Corrupt and ReadOnly).
 //
 // Every failure of SQLite is a SqliteFault; a file whose tables are not the schema's is one of
 // kind Corrupt.
@@ -115,8 +118,9 @@ public:
     SqliteDatabase& operator=(SqliteDatabase&&) noexcept;
 
     const std::string& path() const { return m_path; }
-    // Whether the file at path() is no longer the one this connection opened: another process
-    // found it damaged and set it aside. A connection that lives long then opens the new one.
+    // Whether the file at path() is no longer the one this connection opened (another process
+    // found it damaged and set it aside), or has been cut to nothing. A connection that lives
+    // long then opens it again.
     bool isReplaced() const;
 
     // Runs one or more SQL statements without results.
@@ -139,6 +143,7 @@ private:
     };
 
     void openConnection(const std::string& name, int flags);
+    void createIfMissing(const Schema& schema, std::chrono::milliseconds busyTimeout);
     void openForWriting(const Schema& schema, std::chrono::milliseconds busyTimeout);
     void openForReading(const Schema& schema);
     // Both return whether the file carries the checked-layout mark, whose layout is then not
@@ -158,6 +163,8 @@ private:
     // The file this connection opened (device and inode), to tell when it was set aside.
     std::uint64_t m_device = 0;
     std::uint64_t m_inode = 0;
+    // Opened for reading because the disk is full: a change says so.
+    bool m_diskFull = false;
 };
 
 // One prepared statement, finalised when it goes out of scope. Parameters are numbered from 1,

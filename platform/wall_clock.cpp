@@ -2,8 +2,12 @@
 // offsets in force around them.
 #include "platform/wall_clock.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <string_view>
 #include <vector>
 
 #include "common/faults.h"
@@ -89,8 +93,49 @@ std::time_t instantOf(const LocalDateTime& time, std::optional<std::time_t> notB
     return highest;
 }
 
+WallInstant wallClockNow() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return WallInstant{std::chrono::seconds{now.tv_sec} +
+                       std::chrono::milliseconds{now.tv_nsec / 1'000'000}};
+}
+
 void reloadTimeZone() {
+    // tzset(3) reads the zone again only when TZ differs from what it saw last; with TZ unset it
+    // looks at /etc/localtime every time, but TZ=:/etc/localtime, as many set it, would keep the
+    // zone of the program's start for good. Setting another value in between makes it read.
+    const char* configured = std::getenv("TZ");
+    if (configured == nullptr) {
+        tzset();
+        return;
+    }
+    const std::string kept = configured;
+    setenv("TZ", "UTC0", 1);
     tzset();
+    setenv("TZ", kept.c_str(), 1);
+    tzset();
+}
+
+std::string timeZoneFilePath() {
+    const char* configured = std::getenv("TZ");
+    if (configured == nullptr) {
+        return "/etc/localtime";
+    }
+    std::string_view zone = configured;
+    if (zone.starts_with(':')) {
+        zone.remove_prefix(1);
+    }
+    if (zone.empty()) {
+        return {};  // UTC, from no file
+    }
+    if (zone.starts_with('/')) {
+        return std::string(zone);
+    }
+    // A zone's name is a file of the zone database; a rule ("CET-1CEST") usually is not.
+    const char* folder = std::getenv("TZDIR");
+    std::string path =
+        std::string(folder && *folder ? folder : "/usr/share/zoneinfo") + "/" + std::string(zone);
+    return access(path.c_str(), F_OK) == 0 ? path : std::string();
 }
 
 }  // namespace bravik::platform

@@ -3,8 +3,10 @@
 // here, so that the scheduler, the notification service and their clients agree on it.
 #pragma once
 
+#include <chrono>
 #include <ctime>
 #include <optional>
+#include <string>
 
 #include "platform/local_date_time.h"
 
@@ -37,8 +39,22 @@ long utcOffsetAt(std::time_t instant);
 std::time_t instantOf(const LocalDateTime& time,
                       std::optional<std::time_t> notBefore = std::nullopt);
 
+// An instant of the wall clock to the millisecond. Counted in 64 bits of milliseconds, it holds
+// every time up to the calendar's last year (std::chrono::system_clock counts nanoseconds and
+// ends in 2262).
+using WallInstant = std::chrono::sys_time<std::chrono::milliseconds>;
+
+// The wall clock now (CLOCK_REALTIME).
+WallInstant wallClockNow();
+
 // The C library reads the time zone (TZ, or the zone file) once and keeps it: after the zone
-// changed, this has it read again for the conversions above (tzset).
+// changed, this has it read again for the conversions above, also when TZ names the file
+// (TZ=:/etc/localtime), which tzset alone would not read again.
 void reloadTimeZone();
+
+// The file the local time zone is read from: the one TZ names (":PATH", an absolute path, or a
+// zone's name under TZDIR or /usr/share/zoneinfo), else /etc/localtime. Empty when TZ is a rule
+// ("CET-1CEST") that no file holds.
+std::string timeZoneFilePath();
 
 }  // namespace bravik::platform

@@ -78,8 +78,7 @@ void runOnePass(const PassStart& start, resources::ScopedResourceModule& resourc
             }
             return *client;
         };
-        PassContext context{
-            settings, tasks, notifications, log, kSystemClock, platform::modulePath(), runTask};
+        PassContext context{settings, tasks, notifications, log, platform::modulePath(), runTask};
         if (runPass(context, start)) {
             platform::signalCompletion("bravikm.done");
         }
@@ -91,7 +90,7 @@ void runOnePass(const PassStart& start, resources::ScopedResourceModule& resourc
 int run() {
     // The start time is read before anything else, so the due test of every task measures from
     // the moment the pass was started.
-    PassStart start{localTimeNow(), tickCount()};
+    PassStart start = passStartNow();
     // The program's own strings are compiled in, so even a failure to take the lock is logged
     // with its message.
     resources::ScopedResourceModule resources(resources::bravikmResources(), platform::modulePath(),
@@ -104,7 +103,7 @@ int run() {
         bool again = false;
         const bool ran = platform::runWithoutLosingStarts("bravikm.lock", [&] {
             if (again) {
-                start = {localTimeNow(), tickCount()};
+                start = passStartNow();
             }
             again = true;
             runOnePass(start, resources, log);

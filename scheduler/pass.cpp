@@ -1,11 +1,15 @@
 // pass.cpp - the steps of a scheduler pass, in their fixed order.
 #include "scheduler/pass.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include "common/faults.h"
+#include "common/locale.h"
 #include "common/resource_module.h"
 #include "common/settings.h"
 #include "platform/file_system.h"
@@ -32,50 +36,126 @@ std::string failureText() {
                                         resources::loadString(kUnexpectedError));
 }
 
+// Little-endian bytes of a 64-bit number, as "Scheduled time" stores its value.
+void appendBytes(std::vector<std::uint8_t>& bytes, std::uint64_t value) {
+    for (int i = 0; i < 8; ++i) {
+        bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    }
+}
+
+std::uint64_t numberAt(const std::vector<std::uint8_t>& bytes, std::size_t offset) {
+    std::uint64_t value = 0;
+    for (int i = 7; i >= 0; --i) {
+        value = value << 8 | bytes[offset + static_cast<std::size_t>(i)];
+    }
+    return value;
+}
+
+// What the passes have covered: the start of the latest one, as the local clock read it and as
+// an instant. Stored as "Covered time", 16 bytes: the time value, then the instant in
+// milliseconds since 1970 (UTC), each low byte first.
+struct Covered {
+    TimeValue time = 0;
+    platform::WallInstant instant{};
+
+    std::vector<std::uint8_t> bytes() const {
+        std::vector<std::uint8_t> bytes;
+        appendBytes(bytes, time);
+        appendBytes(bytes, static_cast<std::uint64_t>(instant.time_since_epoch().count()));
+        return bytes;
+    }
+
+    static std::optional<Covered> of(const std::optional<settings::Value>& value) {
+        if (!value || value->data.size() != 16) {
+            return std::nullopt;
+        }
+        const auto milliseconds = static_cast<std::int64_t>(numberAt(value->data, 8));
+        return Covered{numberAt(value->data, 0),
+                       platform::WallInstant{std::chrono::milliseconds{milliseconds}}};
+    }
+};
+
+TimeValue timeValueOf(const platform::LocalDateTime& local) {
+    return toTimeValue(
+        CalendarTime{local.year, local.month, local.day, local.hour, local.minute, local.second});
+}
+
 class Pass {
 public:
-    Pass(PassContext& context, const PassStart& start)
-        : m_context(context), m_start(start), m_now(start.time) {}
+    Pass(PassContext& context, const PassStart& start) : m_context(context), m_start(start) {}
 
     void run() {
-        const TimeValue effective = effectiveTime();
+        const TimeValue from = firstDueTime();
         m_folder = m_context.tasks.tasksFolder();
         const TaskMap tasks = loadTasks();
-        startDueTasks(tasks, effective);
-        removeOwnNotifications();
-        registerNextWakeUp(earliestOccurrence(tasks, m_now));
+        startDueTasks(tasks, from);
+        recordCovered();
+        registerNextWakeUp(earliestOccurrence(tasks, m_covered.time + 1));
     }
 
 private:
-    // The stored wake-up when it is readable and not in the future (a pass started before it,
-    // or after the clock was set back, counts from its own start instead).
-    TimeValue effectiveTime() {
+    // The earliest occurrence that is due: the stored wake-up when it is not in the future (a
+    // pass started before it, or after the clock was set back, counts from its own start), and
+    // never one that an earlier pass covered.
+    TimeValue firstDueTime() {
+        const std::optional<TimeValue> stored = storedWakeUp();
+        m_hasStoredWakeUp = stored.has_value();
+        const std::optional<TimeValue> wakeUp = stored ? stored : wokenFor();
+        const TimeValue effective = wakeUp && *wakeUp <= m_start.time ? *wakeUp : m_start.time;
+        m_covered = {m_start.time, m_start.instant};
+        const std::optional<Covered> earlier = Covered::of(m_context.settings.read(
+            Hive::LocalMachine, settings::kBravikKey, settings::kCoveredTime));
+        if (!earlier || earlier->instant - m_start.instant >= kLargestBackwardStep) {
+            return effective;
+        }
+        if (earlier->time > m_start.time) {
+            m_covered = *earlier;
+        }
+        return std::max(effective, earlier->time + 1);
+    }
+
+    std::optional<TimeValue> storedWakeUp() {
         const auto stored = m_context.settings.read(Hive::LocalMachine, settings::kBravikKey,
                                                     settings::kScheduledTime);
-        m_hasStoredWakeUp = stored.has_value();
         if (!stored || stored->data.size() != 8) {
-            return m_start.time;
+            return std::nullopt;
         }
-        TimeValue value = 0;
-        for (int i = 7; i >= 0; --i) {
-            value = value << 8 | stored->data[static_cast<std::size_t>(i)];
-        }
-        return value <= m_start.time ? value : m_start.time;
+        return numberAt(stored->data, 0);
     }
 
-    TimeValue currentTime() const {
-        return m_start.time + (m_context.clock.tickCount() - m_start.tick) * 10'000;
+    // Without "Scheduled time" (a settings store found damaged and made anew), the time this
+    // pass was woken for: the earliest of its own wake-ups that has come, which stays in the
+    // notification store until the pass has registered the next one.
+    std::optional<TimeValue> wokenFor() {
+        try {
+            std::optional<TimeValue> earliest;
+            for (const auto& entry : m_context.notifications().list()) {
+                if (entry.trigger != platform::TriggerType::Time ||
+                    !locale::equalsIgnoreCase(entry.program, m_context.modulePath)) {
+                    continue;
+                }
+                const TimeValue time = timeValueOf(entry.start);
+                if (time <= m_start.time && (!earliest || time < *earliest)) {
+                    earliest = time;
+                }
+            }
+            return earliest;
+        } catch (...) {
+            // Then the pass counts from its start, as a first pass does.
+            return std::nullopt;
+        }
     }
 
-    // Every enabled task file of the folder. A missing folder holds no tasks; a folder that
-    // exists but cannot be read ends the pass, since taking it as empty would drop every
-    // wake-up without a word.
+    // Every enabled task file of the folder. A folder that exists but cannot be read ends the
+    // pass, since taking it as empty would drop every wake-up without a word; so does a missing
+    // one while a wake-up is registered (a drive that went away), so that the pass is tried
+    // again. Without a registered wake-up there were no tasks, and a missing folder holds none.
     TaskMap loadTasks() {
         std::vector<platform::FolderEntry> entries;
         try {
             entries = platform::listFolder(m_folder);
         } catch (const faults::W32Fault& fault) {
-            if (fault.systemError() != ENOENT) {
+            if (fault.systemError() != ENOENT || m_hasStoredWakeUp) {
                 throw;
             }
         }
@@ -97,54 +177,72 @@ private:
     }
 
     // A task is started at most once, however many of its occurrences fell between the last
-    // wake-up and now: missed occurrences are caught up once.
-    void startDueTasks(const TaskMap& tasks, TimeValue effective) {
+    // wake-up and the start: missed occurrences are caught up once.
+    void startDueTasks(const TaskMap& tasks, TimeValue from) {
         for (const auto& [name, task] : tasks) {
             try {
-                const TimeValue occurrence = nextOccurrence(*task, effective);
-                m_now = currentTime();
-                if (occurrence > m_now) {
+                const TimeValue occurrence = nextOccurrence(*task, from);
+                if (occurrence > m_start.time) {
                     continue;
                 }
                 m_context.runTask(m_folder + "/" + name + ".task", occurrence, *task);
             } catch (...) {
-                log(kCannotExecuteTask, {name, task->appName(), task->commandLine(), failureText()});
+                log(kCannotExecuteTask,
+                    {name, task->appName(), task->commandLine(), failureText()});
             }
         }
     }
 
-    void removeOwnNotifications() {
-        try {
-            platform::removePreviousNotifications(m_context.notifications(), m_context.modulePath);
-        } catch (...) {
-            log(kCannotRemoveNotification, {failureText()});
-        }
+    // Right after the starts, so that a pass that fails later and is started again does not
+    // start them twice.
+    void recordCovered() {
+        m_context.settings.write(Hive::LocalMachine, settings::kBravikKey, settings::kCoveredTime,
+                                 settings::Value::binary(m_covered.bytes()));
     }
 
-    // The time trigger first, then "Scheduled time", then the clock-change trigger: a pass that
-    // fails halfway leaves a wake-up that a later pass can count from.
+    // The time trigger first, then "Scheduled time", then the clock-change trigger, and only
+    // then are the pass's earlier entries cleared, the wake-up that started it among them: a
+    // pass that fails halfway leaves that wake-up, which the service fires again.
     void registerNextWakeUp(TimeValue next) {
         if (next == kNever) {
-            if (!m_hasStoredWakeUp) {
-                return;
-            }
-            try {
-                m_context.settings.deleteValue(Hive::LocalMachine, settings::kBravikKey,
-                                               settings::kScheduledTime);
-            } catch (const faults::IFaultBase&) {
-                // Already gone, most likely; a stale value is ignored by the next pass anyway.
-            }
+            deleteStoredWakeUp();
+            removeOwnNotifications({});
             return;
         }
         platform::NotificationClient& notifications = m_context.notifications();
-        notifications.addTime(toLocalDateTime(next), m_context.modulePath, "");
-        std::vector<std::uint8_t> bytes(8);
-        for (std::size_t i = 0; i < 8; ++i) {
-            bytes[i] = static_cast<std::uint8_t>(next >> (8 * i));
-        }
+        const std::int64_t wakeUp =
+            notifications.addTime(toLocalDateTime(next), m_context.modulePath, "",
+                                  platform::AfterFiring::RetryUntilCleared);
+        std::vector<std::uint8_t> bytes;
+        appendBytes(bytes, next);
         m_context.settings.write(Hive::LocalMachine, settings::kBravikKey, settings::kScheduledTime,
                                  settings::Value::binary(bytes));
-        notifications.addEvent(platform::kClockChangedEvent, m_context.modulePath, "");
+        const std::int64_t clockChange =
+            notifications.addEvent(platform::kClockChangedEvent, m_context.modulePath, "");
+        const std::int64_t registered[] = {wakeUp, clockChange};
+        removeOwnNotifications(registered);
+    }
+
+    void deleteStoredWakeUp() {
+        if (!m_hasStoredWakeUp) {
+            return;
+        }
+        try {
+            m_context.settings.deleteValue(Hive::LocalMachine, settings::kBravikKey,
+                                           settings::kScheduledTime);
+        } catch (const faults::IFaultBase&) {
+            // Already gone, most likely; a stale value is ignored by the next pass anyway.
+        }
+    }
+
+    // A failure leaves old entries behind; the wake-up among them starts a pass that clears them.
+    void removeOwnNotifications(std::span<const std::int64_t> kept) {
+        try {
+            platform::removePreviousNotifications(m_context.notifications(), m_context.modulePath,
+                                                  kept);
+        } catch (...) {
+            log(kCannotRemoveNotification, {failureText()});
+        }
     }
 
     void log(unsigned message, const std::vector<resources::MessageInsert>& inserts) {
@@ -153,12 +251,17 @@ private:
 
     PassContext& m_context;
     PassStart m_start;
-    TimeValue m_now;
+    Covered m_covered;
     bool m_hasStoredWakeUp = false;
     std::string m_folder;
 };
 
 }  // namespace
+
+PassStart passStartNow() {
+    const platform::WallInstant instant = platform::wallClockNow();
+    return {localTimeValue(instant), instant};
+}
 
 bool runPass(PassContext& context, const PassStart& start) {
     try {

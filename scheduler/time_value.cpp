@@ -4,7 +4,6 @@
 #include <cerrno>
 
 #include "common/faults.h"
-#include "platform/wall_clock.h"
 
 namespace bravik::scheduler {
 
@@ -78,12 +77,11 @@ platform::LocalDateTime toLocalDateTime(TimeValue value) {
     return {fields.year, fields.month, fields.day, fields.hour, fields.minute, fields.second};
 }
 
-TimeValue localTimeValue(std::chrono::system_clock::time_point when) {
+TimeValue localTimeValue(platform::WallInstant when) {
     const auto seconds = std::chrono::floor<std::chrono::seconds>(when);
-    const auto millisecond =
-        std::chrono::duration_cast<std::chrono::milliseconds>(when - seconds).count();
+    const auto millisecond = (when - seconds).count();
     const platform::LocalDateTime local =
-        platform::localDateTimeOf(std::chrono::system_clock::to_time_t(seconds));
+        platform::localDateTimeOf(static_cast<std::time_t>(seconds.time_since_epoch().count()));
     return toTimeValue(CalendarTime{local.year, local.month, local.day, local.hour, local.minute,
                                     local.second, static_cast<int>(millisecond)});
 }

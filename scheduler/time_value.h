@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/local_date_time.h"
+#include "platform/wall_clock.h"
 
 namespace bravik::scheduler {
 
@@ -45,9 +46,9 @@ CalendarTime toCalendarTime(TimeValue value);
 
 // The local wall-clock reading at the instant when, in the process's time zone (TZ), by
 // platform::localDateTimeOf. Throws W32Fault when the instant cannot be read as local fields.
-TimeValue localTimeValue(std::chrono::system_clock::time_point when);
+TimeValue localTimeValue(platform::WallInstant when);
 inline TimeValue localTimeNow() {
-    return localTimeValue(std::chrono::system_clock::now());
+    return localTimeValue(platform::wallClockNow());
 }
 
 }  // namespace bravik::scheduler

@@ -158,7 +158,7 @@ TEST_F(NotifyCommandTest, OnlyStartStartsTheService) {
     EXPECT_NE(notRunning.err.find("not running"), std::string::npos) << notRunning.err;
 
     // bravikctl finds the service next to itself, as they are installed.
-    EXPECT_EQ(succeed({"notify", "start"}), "");
+    EXPECT_EQ(succeed({"notify", "start"}), "started the notification service (bravik-notifyd)\n");
     EXPECT_TRUE(platform::isNotificationServiceListening());
     EXPECT_EQ(succeed({"notify", "start"}), "");
 
@@ -200,6 +200,56 @@ TEST_F(NotifyCommandTest, StoreFailureExitsWithOne) {
     EXPECT_NE(run.err.find("notifications.db: it is a folder (unable to open database file)"),
               std::string::npos)
         << run.err;
+}
+
+namespace {
+
+// Whether this process holds CAP_WAKE_ALARM (capability 35), which the service started from it
+// inherits when it runs as root.
+bool holdsWakeAlarm() {
+    std::istringstream status(contents("/proc/self/status"));
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("CapEff:")) {
+            return (std::stoull(line.substr(7), nullptr, 16) >> 35 & 1) != 0;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST_F(NotifyCommandTest, AnAlarmAddedWithNoServiceStartsItAndStatusAndStopSpeakOfIt) {
+    EXPECT_EQ(succeed({"notify", "status"}), "the notification service is not running\n");
+    EXPECT_EQ(succeed({"notify", "stop"}), "the notification service is not running\n");
+
+    // The recorder stands in for the scheduler, whose wake-ups the status shows.
+    succeed(
+        {"reg", "set", "HKLM\\Software\\Lumgate\\Bravik", "bravikm", "sz", BRAVIK_RECORDER_PATH});
+    EXPECT_EQ(
+        succeed({"alarm", "add", "Wake", "--message", "up", "--schedule", "minutes=0 hours=7"}),
+        "started the notification service (bravik-notifyd)\n");
+    EXPECT_TRUE(platform::isNotificationServiceListening());
+    EXPECT_EQ(
+        succeed({"alarm", "add", "Again", "--message", "too", "--schedule", "minutes=0 hours=8"}),
+        "")
+        << "a running service is not started again";
+    succeed({"notify", "add-time", "2099-01-01T07:00:00", "/opt/bravik/bravikm"});
+
+    const std::string status = succeed({"notify", "status"});
+    const std::string pid = contents(m_home.file("run/bravik/notifyd.pid"));
+    EXPECT_EQ(status.rfind("running: process " + pid.substr(0, pid.find('\n')) + ", since ", 0), 0u)
+        << status;
+    EXPECT_NE(status.find(holdsWakeAlarm() ? "its timer can wake the machine from suspend\n"
+                                           : "its timer cannot wake the machine from suspend"),
+              std::string::npos)
+        << status;
+    EXPECT_NE(status.find("next: 2099-01-01T07:00:00+01:00 /opt/bravik/bravikm\n"),
+              std::string::npos)
+        << status;
+
+    EXPECT_EQ(succeed({"notify", "stop"}), "stopped the notification service\n");
+    EXPECT_FALSE(platform::isNotificationServiceListening());
+    EXPECT_EQ(succeed({"notify", "status"}), "the notification service is not running\n");
 }
 
 }  // namespace bravik

@@ -44,7 +44,11 @@ protected:
         setValue("HKLM\\Software\\Lumgate\\Bravik", "bravikm", BRAVIK_RECORDER_PATH);
         // A clock sound of its own, so that new alarms do not depend on the machine's sounds.
         setValue("HKCU\\ControlPanel\\Sounds\\Clock", "Sound", "/sounds/clock.oga");
+        // The service that the changes make sure of runs already, so they print nothing of it.
+        succeed({"notify", "start"});
     }
+
+    void TearDown() override { succeed({"notify", "stop"}); }
 
     testsupport::ProgramRun bravikctl(const std::vector<std::string>& args) const {
         return testsupport::runProgram(BRAVIKCTL_PATH, args, m_home.path(),

@@ -16,7 +16,9 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -29,6 +31,8 @@
 #include "platform/local_date_time.h"
 #include "platform/notification_client.h"
 #include "platform/notification_socket.h"
+#include "platform/service_control.h"
+#include "platform/settings_store.h"
 #include "platform/sqlite_database.h"
 #include "platform/tests/child_processes.h"
 #include "platform/user_folders.h"
@@ -128,7 +132,8 @@ protected:
     NotifydTest()
         : m_record("BRAVIK_RECORD_FILE", m_home.file("record")),
           m_localtime("BRAVIK_LOCALTIME_PATH", m_home.file("zone/localtime")),
-          m_program("BRAVIK_NOTIFYD", NOTIFYD_PATH) {
+          m_program("BRAVIK_NOTIFYD", NOTIFYD_PATH),
+          m_scheduler("BRAVIK_SCHEDULER", BRAVIKM_PATH) {
         m_home.write("zone/localtime", "zone one");
     }
 
@@ -196,7 +201,63 @@ protected:
     testsupport::ScopedEnvironment m_record;
     testsupport::ScopedEnvironment m_localtime;
     testsupport::ScopedEnvironment m_program;
+    testsupport::ScopedEnvironment m_scheduler;
     pid_t m_service = 0;
+};
+
+// The scheduler's wake-up chain through the real service and real passes: a task that runs
+// every minute, and the wake-up for this minute registered as a pass registers it.
+class WakeUpChainTest : public NotifydTest {
+protected:
+    std::string tasksFolder() const { return m_home.file(".local/share/Bravik Tasks"); }
+    std::string settingsPath() const { return m_home.file(".config/bravik/registry.db"); }
+    std::string storePath() const { return m_home.file(".local/share/bravik/notifications.db"); }
+
+    // The every-minute task, "Scheduled time" at this minute, and its wake-up; the handle.
+    std::int64_t registerThisMinute() {
+        m_home.write(".local/share/Bravik Tasks/Tick.task", "<task appname=\"" RECORDER_PATH
+                                                            "\" cmd=\"tick\"><schedules><schedule/>"
+                                                            "</schedules></task>\n");
+        LocalDateTime minute = localIn(0s);
+        minute.second = 0;
+        const std::uint64_t value =
+            (static_cast<std::uint64_t>(platform::fieldsAsUtc(minute)) + 11'644'473'600ULL) *
+            10'000'000ULL;
+        std::vector<std::uint8_t> bytes;
+        for (int i = 0; i < 8; ++i) {
+            bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+        }
+        platform::SettingsStore::openDefault().write(settings::Hive::LocalMachine,
+                                                     settings::kBravikKey, settings::kScheduledTime,
+                                                     settings::Value::binary(bytes));
+        return NotificationClient().addTime(minute, BRAVIKM_PATH, "",
+                                            platform::AfterFiring::RetryUntilCleared);
+    }
+
+    std::size_t ticks() const {
+        const auto lines = recorded();
+        return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), "tick"));
+    }
+
+    // A pass's wake-up for a later minute and its clock-change entry, and nothing else: the
+    // wake-up for this minute is gone.
+    bool chainIsRegistered() const {
+        const auto entries = NotificationClient().list();
+        const auto now = localIn(0s);
+        return entries.size() == 2 && entries[0].program == BRAVIKM_PATH &&
+               entries[0].start > now && entries[1].event == platform::kClockChangedEvent;
+    }
+
+    // The process the service started for the entry, from its log.
+    pid_t processOf(std::int64_t handle) const {
+        const std::string log = serviceLog();
+        const std::string started = "started entry " + std::to_string(handle) + " (";
+        const auto at = log.rfind(started);
+        const auto process = log.find(" as process ", at);
+        return at == std::string::npos || process == std::string::npos
+                   ? 0
+                   : std::stoi(log.substr(process + 12));
+    }
 };
 
 }  // namespace
@@ -256,22 +317,220 @@ TEST_F(NotifydTest, CatchesUpWhatCameDueWhileItWasDown) {
     EXPECT_EQ(handles, (std::vector<std::int64_t>{future, event}));
 }
 
-TEST_F(NotifydTest, GoesOnWithANewDatabaseWhenItsOwnIsDamaged) {
+TEST_F(WakeUpChainTest, ADamagedStoreIsMadeAnewAndThePassesRegisterTheirWakeUpsAgain) {
     const std::string garbage(8192, '\x5a');
-    // Damaged before the service starts: the service sets it aside and makes a new one.
-    m_home.write(".local/share/bravik/notifications.db", garbage);
-    startService();
-    EXPECT_NE(serviceLog().find("notifications.db is damaged"), std::string::npos) << serviceLog();
-    NotificationClient().addTime(localIn(1s), RECORDER_PATH, "first");
-    ASSERT_TRUE(recordedCount(1)) << serviceLog();
+    const struct {
+        const char* damage;
+        bool whileRunning;
+        std::string content;
+    } kCases[] = {
+        {"zero-filled while the service was down", false, std::string(8192, '\0')},
+        {"garbled while the service was down", false, garbage},
+        {"garbled while it runs", true, garbage},
+        {"truncated while it runs", true, ""},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.damage);
+        if (m_service > 0) {
+            stopService(SIGTERM);
+        }
+        std::filesystem::remove_all(m_home.file(".local"));
+        std::filesystem::remove_all(m_home.file(".config"));
+        std::filesystem::remove(m_home.file("record"));
+        std::filesystem::remove(m_home.file("notifyd.log"));
+        registerThisMinute();
+        const int minute = NotificationClient().list().at(0).start.minute;
+        startService();
+        // The pass this wake-up started is done: the chain is registered.
+        ASSERT_TRUE(eventually([&] { return ticks() == 1; })) << serviceLog();
+        ASSERT_TRUE(eventually([&] { return NotificationClient().list().size() == 2; }));
 
-    // Damaged while it runs: the client that finds it sets it aside, and the service follows
-    // it to the new database.
-    std::filesystem::remove(m_home.file(".local/share/bravik/notifications.db-wal"));
-    m_home.write(".local/share/bravik/notifications.db", garbage);
-    NotificationClient().addTime(localIn(1s), RECORDER_PATH, "second");
-    ASSERT_TRUE(recordedCount(2)) << serviceLog();
-    EXPECT_EQ(recorded(), (std::vector<std::string>{"first", "second"}));
+        if (!c.whileRunning) {
+            stopService(SIGTERM);
+        }
+        std::filesystem::remove(storePath() + "-wal");
+        std::filesystem::remove(storePath() + "-shm");
+        m_home.write(".local/share/bravik/notifications.db", c.content);
+        if (c.whileRunning) {
+            // The next thing the service does finds the damage.
+            ASSERT_TRUE(platform::sendToNotificationService(platform::kEntriesChangedMessage));
+        } else {
+            startService();
+        }
+        // The service finds the damage itself (nothing else opens the store meanwhile) and
+        // starts a pass, which registers the wake-up for the next minute anew, and runs nothing
+        // again: this minute was covered.
+        ASSERT_TRUE(eventually([&] { return countOf(serviceLog(), "started the scheduler") == 1; }))
+            << serviceLog();
+        ASSERT_TRUE(eventually([&] { return chainIsRegistered(); })) << serviceLog();
+        // One more when the next minute has come meanwhile.
+        const bool sameMinute = localIn(0s).minute == minute;
+        EXPECT_EQ(ticks(), sameMinute ? 1u : 2u);
+    }
+}
+
+TEST_F(NotifydTest, StartsAnEntryKeptUntilClearedAgainAndSaysHowItsLastStartEnded) {
+    NotificationClient client;
+    const auto kept = client.addTime(localIn(-1s), RECORDER_PATH, "attempt",
+                                     platform::AfterFiring::RetryUntilCleared);
+    startService();
+    ASSERT_TRUE(recordedCount(1)) << serviceLog();
+    // The recorder does not clear its entry: 5 s later it is started again.
+    ASSERT_TRUE(recordedCount(2, 10s)) << serviceLog();
+    const std::string log = serviceLog();
+    EXPECT_NE(log.find("entry " + std::to_string(kept) +
+                       " (" RECORDER_PATH
+                       " attempt) was not cleared by its program after 1 start (process "),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find(" exited with status 0); starting it again"), std::string::npos) << log;
+    ASSERT_EQ(client.list().size(), 1u);
+    EXPECT_EQ(client.list()[0].attempts, 2);
+}
+
+TEST_F(WakeUpChainTest, APassThatFailsIsStartedAgainUntilTheChainGoesOn) {
+    std::optional<platform::SqliteDatabase> holder;
+    std::optional<platform::Transaction> writing;
+    // Holds the settings store's write lock: the pass starts the due task and then waits.
+    const auto holdTheSettingsStore = [&] {
+        holder.emplace(settingsPath(), platform::Schema{});
+        writing.emplace(*holder, platform::TransactionKind::Write);
+    };
+    const auto releaseTheSettingsStore = [&] {
+        writing.reset();
+        holder.reset();
+    };
+    const auto stopThePass = [&](int signal) {
+        return [&, signal](std::int64_t wakeUp) {
+            ASSERT_TRUE(eventually([&] { return ticks() == 1 && processOf(wakeUp) > 0; }))
+                << serviceLog();
+            kill(processOf(wakeUp), signal);
+        };
+    };
+    const auto away = m_home.file("away");
+    const struct {
+        const char* cause;
+        std::function<void()> cause_;
+        std::function<void(std::int64_t)> duringThePass;
+        std::function<void()> remedy;
+        // Starts of the task before the cause is gone: a pass stopped after its start had no
+        // time to record it, and its next attempt starts it again.
+        std::size_t ticksBefore;
+    } kCases[] = {
+        {"the tasks folder is missing",
+         [&] { std::filesystem::rename(tasksFolder(), away); },
+         {},
+         [&] { std::filesystem::rename(away, tasksFolder()); },
+         0},
+        {"the tasks folder is a file",
+         [&] {
+             std::filesystem::rename(tasksFolder(), away);
+             m_home.write(".local/share/Bravik Tasks", "");
+         },
+         {},
+         [&] {
+             std::filesystem::remove(tasksFolder());
+             std::filesystem::rename(away, tasksFolder());
+         },
+         0},
+        {"the settings store cannot be opened (a folder in its place)",
+         [&] {
+             std::filesystem::remove(settingsPath());
+             std::filesystem::create_directories(settingsPath());
+         },
+         {},
+         [&] { std::filesystem::remove_all(settingsPath()); },
+         0},
+        {"the pass is killed after it started the task", holdTheSettingsStore, stopThePass(SIGKILL),
+         releaseTheSettingsStore, 1},
+        {"the pass is stopped (SIGTERM), and the service restarted", holdTheSettingsStore,
+         [&](std::int64_t wakeUp) {
+             stopThePass(SIGTERM)(wakeUp);
+             stopService(SIGTERM);
+             startService();
+         },
+         releaseTheSettingsStore, 1},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.cause);
+        if (m_service > 0) {
+            stopService(SIGTERM);
+        }
+        std::filesystem::remove_all(m_home.file(".local"));
+        std::filesystem::remove_all(m_home.file(".config"));
+        std::filesystem::remove(m_home.file("record"));
+        std::filesystem::remove(m_home.file("notifyd.log"));
+        const std::int64_t wakeUp = registerThisMinute();
+        c.cause_();
+        startService();
+        if (c.duringThePass) {
+            c.duringThePass(wakeUp);
+        }
+        // The pass has ended without registering: its wake-up is still there.
+        ASSERT_TRUE(eventually([&] {
+            const auto entries = NotificationClient().list();
+            return !entries.empty() && entries[0].handle == wakeUp && entries[0].attempts >= 1;
+        })) << serviceLog();
+        std::this_thread::sleep_for(1s);
+        EXPECT_EQ(ticks(), c.ticksBefore);
+
+        c.remedy();
+        const auto remedied = std::chrono::steady_clock::now();
+        ASSERT_TRUE(eventually([&] { return ticks() > c.ticksBefore; }, 15s)) << serviceLog();
+        const auto seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - remedied).count();
+        std::printf("[ chain    ] %s: the task started %.1f s after the cause was gone\n", c.cause,
+                    seconds);
+        ASSERT_TRUE(eventually([&] { return chainIsRegistered(); })) << serviceLog();
+    }
+}
+
+TEST_F(WakeUpChainTest, AStoreReplacedByAFolderIsLoggedOncePerRetryAndTheChainResumes) {
+    startService();
+    registerThisMinute();
+    ASSERT_TRUE(eventually([&] { return ticks() == 1 && chainIsRegistered(); })) << serviceLog();
+
+    std::filesystem::rename(storePath(), m_home.file("store-away"));
+    std::filesystem::remove(storePath() + "-wal");
+    std::filesystem::remove(storePath() + "-shm");
+    std::filesystem::create_directories(storePath());
+    const std::size_t linesBefore = linesOf(serviceLog()).size();
+    ASSERT_TRUE(platform::sendToNotificationService(platform::kEntriesChangedMessage));
+    std::this_thread::sleep_for(4s);
+    // One failure, then nothing until the retry 5 s later: no loop on the timer.
+    EXPECT_LE(linesOf(serviceLog()).size() - linesBefore, 2u) << serviceLog();
+
+    // At its next attempt the service makes a new store and has a pass register the chain.
+    std::filesystem::remove_all(storePath());
+    ASSERT_TRUE(
+        eventually([&] { return countOf(serviceLog(), "started the scheduler") == 1; }, 15s))
+        << serviceLog();
+    ASSERT_TRUE(eventually([&] { return chainIsRegistered(); })) << serviceLog();
+}
+
+TEST_F(NotifydTest, ReadsTheZoneAgainFromTheFileThatTzNames) {
+    const std::string zones = "/usr/share/zoneinfo";
+    if (access((zones + "/Etc/GMT-3").c_str(), R_OK) != 0) {
+        GTEST_SKIP() << "no time-zone database in " << zones;
+    }
+    // TZ names the zone file, as TZ=:/etc/localtime does; the service watches that file.
+    const std::string zoneFile = m_home.file("zone/tz");
+    std::filesystem::copy_file(zones + "/Etc/UTC", zoneFile);
+    const testsupport::ScopedEnvironment tz("TZ", ":" + zoneFile);
+    const testsupport::ScopedEnvironment watched("BRAVIK_LOCALTIME_PATH", std::nullopt);
+    startService();
+    // Three hours and a little from now in UTC: a little from now three hours east of it.
+    std::time_t soon = std::time(nullptr) + 3 * 3600 + 3;
+    std::tm fields{};
+    gmtime_r(&soon, &fields);
+    NotificationClient().addTime({fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday,
+                                  fields.tm_hour, fields.tm_min, fields.tm_sec},
+                                 RECORDER_PATH, "east");
+
+    std::filesystem::copy_file(zones + "/Etc/GMT-3", zoneFile + ".new");
+    std::filesystem::rename(zoneFile + ".new", zoneFile);
+    ASSERT_TRUE(recordedCount(1)) << serviceLog();
+    EXPECT_EQ(recorded(), std::vector<std::string>{"east"});
 }
 
 TEST_F(NotifydTest, ClockChangeControlStartsTheClockChangeEntriesEachTime) {

@@ -8,17 +8,52 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "common/faults.h"
+#include "common/file_descriptor.h"
 
 extern char** environ;
 
 namespace bravik::platform {
 
+namespace {
+
+// The caller's environment with the changes made: "NAME=value" sets NAME, "NAME" removes it.
+std::vector<std::string> changedEnvironment(std::span<const std::string> changes) {
+    const auto nameOf = [](std::string_view entry) { return entry.substr(0, entry.find('=')); };
+    std::vector<std::string> result;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string_view name = nameOf(*entry);
+        const bool changed = std::any_of(changes.begin(), changes.end(), [&](const auto& change) {
+            return nameOf(change) == name;
+        });
+        if (!changed) {
+            result.emplace_back(*entry);
+        }
+    }
+    for (const std::string& change : changes) {
+        if (change.find('=') != std::string::npos) {
+            result.push_back(change);
+        }
+    }
+    return result;
+}
+
+}  // namespace
+
 pid_t startDetached(const std::string& program, std::span<const std::string> args,
-                    ErrorOutput errorOutput) {
+                    ErrorOutput errorOutput, std::span<const std::string> environmentChanges) {
+    std::vector<std::string> environment = changedEnvironment(environmentChanges);
+    std::vector<char*> envp;
+    for (std::string& entry : environment) {
+        envp.push_back(entry.data());
+    }
+    envp.push_back(nullptr);
     std::vector<char*> argv;
     for (const std::string& arg : args) {
         argv.push_back(const_cast<char*>(arg.c_str()));
@@ -48,7 +83,7 @@ pid_t startDetached(const std::string& program, std::span<const std::string> arg
     pid_t pid = 0;
     // glibc's posix_spawn reports a failed exec (a missing or non-executable file) as its result.
     const int error =
-        posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
+        posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), envp.data());
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0) {
@@ -57,10 +92,62 @@ pid_t startDetached(const std::string& program, std::span<const std::string> arg
     return pid;
 }
 
-void reapEndedChildren() {
-    int status = 0;
-    while (waitpid(-1, &status, WNOHANG) > 0) {
+std::optional<std::string> outputOf(const std::string& program, std::span<const std::string> args) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) {
+        return std::nullopt;
     }
+    files::FileDescriptor reading(fds[0]);
+    std::optional<files::FileDescriptor> writing(std::in_place, fds[1]);
+    std::vector<char*> argv;
+    for (const std::string& arg : args) {
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, writing->get(), STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int error = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    writing.reset();  // the child's copy is the only writer left: reading ends when it ends
+    if (error != 0) {
+        return std::nullopt;
+    }
+    std::string output;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = read(reading.get(), buffer, sizeof buffer);
+        if (got > 0) {
+            output.append(buffer, static_cast<std::size_t>(got));
+        } else if (got == 0 || errno != EINTR) {
+            break;
+        }
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return std::nullopt;
+    }
+    return output;
+}
+
+std::vector<EndedChild> reapEndedChildren() {
+    std::vector<EndedChild> ended;
+    int status = 0;
+    for (pid_t pid; (pid = waitpid(-1, &status, WNOHANG)) > 0;) {
+        if (WIFSIGNALED(status)) {
+            const int signal = WTERMSIG(status);
+            ended.push_back({pid, "was killed by signal " + std::to_string(signal) + " (" +
+                                      strsignal(signal) + ")"});
+        } else {
+            ended.push_back({pid, "exited with status " + std::to_string(WEXITSTATUS(status))});
+        }
+    }
+    return ended;
 }
 
 void DaemonReport::tell(DaemonStart start) {

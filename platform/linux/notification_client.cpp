@@ -1,45 +1,17 @@
-// notification_client.cpp - the notification entries with the wake-up of a running service, and
-// the start of the service when none runs.
+// notification_client.cpp - the notification entries with the wake-up of a running service.
 #include "platform/notification_client.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <cerrno>
-#include <chrono>
-#include <cstdlib>
 #include <ctime>
-#include <filesystem>
-#include <thread>
 
 #include "common/faults.h"
-#include "common/file_descriptor.h"
 #include "common/locale.h"
-#include "platform/detached_process.h"
 #include "platform/notification_socket.h"
 #include "platform/user_folders.h"
 
 namespace bravik::platform {
 namespace {
-
-// How long a service that holds the instance lock may take to listen.
-constexpr std::chrono::seconds kStartPatience{3};
-
-// Creates the folder of the database when it is missing; the last folder is the user's alone.
-std::string withFolder(std::string databasePath) {
-    const std::filesystem::path folder = std::filesystem::path(databasePath).parent_path();
-    if (!folder.empty()) {
-        std::error_code error;
-        std::filesystem::create_directories(folder.parent_path(), error);
-        if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-            throw faults::W32Fault::lastError();
-        }
-    }
-    return databasePath;
-}
 
 // A running service reads the entries again; one that is not running reads them when it starts.
 // The announcement is only a hint, so nothing about it can fail a change that was stored.
@@ -53,7 +25,7 @@ void announceChange() {
 }  // namespace
 
 NotificationClient::NotificationClient(std::string databasePath)
-    : m_store(withFolder(std::move(databasePath))) {}
+    : m_store(std::move(databasePath)) {}
 
 std::string NotificationClient::defaultPath() {
     const std::string data = applicationDataFolder();
@@ -68,8 +40,9 @@ std::vector<NotificationEntry> NotificationClient::list() const {
 }
 
 std::int64_t NotificationClient::addTime(const LocalDateTime& start, std::string_view program,
-                                         std::string_view commandLine) {
-    const std::int64_t handle = m_store.addTime(start, program, commandLine, std::time(nullptr));
+                                         std::string_view commandLine, AfterFiring afterFiring) {
+    const std::int64_t handle =
+        m_store.addTime(start, program, commandLine, std::time(nullptr), afterFiring);
     announceChange();
     return handle;
 }
@@ -96,9 +69,11 @@ bool NotificationClient::clear(std::int64_t handle) {
     return cleared;
 }
 
-void removePreviousNotifications(NotificationClient& client, std::string_view modulePath) {
+void removePreviousNotifications(NotificationClient& client, std::string_view modulePath,
+                                 std::span<const std::int64_t> kept) {
     for (const NotificationEntry& entry : client.list()) {
-        if (!locale::equalsIgnoreCase(entry.program, modulePath)) {
+        if (!locale::equalsIgnoreCase(entry.program, modulePath) ||
+            std::find(kept.begin(), kept.end(), entry.handle) != kept.end()) {
             continue;
         }
         try {
@@ -106,59 +81,6 @@ void removePreviousNotifications(NotificationClient& client, std::string_view mo
         } catch (const faults::Fault&) {
             // As with an entry that cannot be read, the others are still cleared.
         }
-    }
-}
-
-std::string serviceProgramPath() {
-    if (const char* configured = std::getenv("BRAVIK_NOTIFYD"); configured && *configured) {
-        return configured;
-    }
-    return std::filesystem::path(modulePath()).parent_path() / "bravik-notifyd";
-}
-
-void ensureServiceRunning() {
-    if (isNotificationServiceListening()) {
-        return;
-    }
-    const std::string lockPath = runtimeFolder() + "/notifyd-start.lock";
-    files::FileDescriptor lock(
-        open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
-    if (lock.get() < 0) {
-        throw faults::W32Fault::lastError();
-    }
-    // Blocks while another caller starts the service; it then listens, and this caller is done.
-    while (flock(lock.get(), LOCK_EX) != 0) {
-        if (errno != EINTR) {
-            throw faults::W32Fault::lastError();
-        }
-    }
-    if (isNotificationServiceListening()) {
-        return;
-    }
-    // Started without --foreground, the service forks its daemon and exits once the daemon
-    // listens (or another service turned out to run), so waiting for it is waiting for that.
-    const std::string program = serviceProgramPath();
-    const std::string args[] = {program};
-    const pid_t pid = startDetached(program, args, ErrorOutput::Inherit);
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) {
-            throw faults::W32Fault::lastError();
-        }
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        throw faults::Fault(program + " did not start");
-    }
-    // The launcher also succeeds when it finds another service holding the instance lock (one
-    // that the service manager started a moment ago, say); that one binds its socket right
-    // after taking the lock.
-    const auto deadline = std::chrono::steady_clock::now() + kStartPatience;
-    while (!isNotificationServiceListening()) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            throw faults::Fault(program + " runs but does not listen on " +
-                                notificationSocketPath());
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }
 

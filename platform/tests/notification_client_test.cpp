@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/notification_socket.h"
+#include "platform/service_control.h"
 #include "platform/sqlite_database.h"
 #include "platform/user_folders.h"
 #include "platform/wall_clock.h"
@@ -217,11 +218,11 @@ TEST_F(NotificationClientTest, DueEntriesAreRemovedOnlyOnceRecordedAsFired) {
     const auto due = store.dueEntries(now - 7200);
     ASSERT_EQ(handlesOf(due), std::vector<std::int64_t>{past}) << "a marked entry is due at once";
     EXPECT_TRUE(due[0].starting);
-    store.recordFired(past, {2027, 10, 31, 2, 29, 51});
-    store.recordFired(registeredBefore, {2027, 10, 31, 2, 29, 51});
+    store.recordFired(past, now + 1);
+    store.recordFired(registeredBefore, now + 1);
     EXPECT_EQ(handlesOf(store.list()), (std::vector<std::int64_t>{exact, registeredNow, event}));
     EXPECT_EQ(store.nextFiring(), now);
-    store.recordFired(exact, {2027, 10, 31, 2, 29, 52});
+    store.recordFired(exact, now + 2);
     EXPECT_TRUE(store.dueEntries(now).empty());
     EXPECT_EQ(store.nextFiring(), platform::fieldsAsUtc({2027, 10, 31, 1, 30, 0}));
     EXPECT_EQ(handlesOf(store.eventEntries(1)), std::vector<std::int64_t>{event});
@@ -239,6 +240,31 @@ TEST_F(NotificationClientTest, DueEntriesAreRemovedOnlyOnceRecordedAsFired) {
     ASSERT_TRUE(fired.step());
     EXPECT_EQ(fired.integer(0), exact);
     EXPECT_FALSE(fired.step());
+}
+
+TEST_F(NotificationClientTest, AnEntryKeptUntilClearedFiresAgainAfterGrowingDelays) {
+    platform::NotificationStore store(m_home.file("store.db"));
+    const std::time_t now = std::time(nullptr);
+    const LocalDateTime start = platform::localDateTimeOf(now - 60);
+    const auto kept = store.addTime(start, "/usr/bin/bravikm", "", now - 120,
+                                    platform::AfterFiring::RetryUntilCleared);
+    std::time_t firedAt = now;
+    for (const int delay : {5, 30, 120, 300, 300}) {
+        SCOPED_TRACE(delay);
+        ASSERT_EQ(handlesOf(store.dueEntries(firedAt)), std::vector<std::int64_t>{kept});
+        ASSERT_TRUE(store.markStarting(kept));
+        store.recordFired(kept, firedAt);
+        const auto entries = store.list();
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_FALSE(entries[0].starting);
+        EXPECT_EQ(entries[0].start, start) << "the time it was registered for stays";
+        EXPECT_EQ(store.nextFiring(), firedAt + delay);
+        EXPECT_TRUE(store.dueEntries(firedAt + delay - 1).empty());
+        firedAt += delay;
+    }
+    EXPECT_EQ(store.list()[0].attempts, 5);
+    EXPECT_TRUE(store.clear(kept));
+    EXPECT_FALSE(store.nextFiring());
 }
 
 TEST_F(NotificationClientTest, EntriesOfTheLastYearAreStoredAndListed) {

@@ -1,17 +1,21 @@
 // pass_test.cpp - bravikm as a process: which tasks a pass starts, and what it registers.
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -21,6 +25,7 @@
 #include "platform/notification_client.h"
 #include "platform/settings_store.h"
 #include "platform/sqlite_database.h"
+#include "platform/wall_clock.h"
 #include "scheduler/time_value.h"
 #include "testsupport/eventually.h"
 #include "testsupport/program_run.h"
@@ -58,8 +63,23 @@ protected:
     testsupport::ProgramRun runPassProgram(const std::string& fakeTime,
                                            std::vector<std::string> environment = {},
                                            const std::string& outputFolder = {}) {
+        return runWithFakeTime("@" + fakeTime, std::move(environment), outputFolder);
+    }
+
+    // Runs one pass with the clock at the instant (and running on from there), for times that
+    // the local clock reads twice.
+    int runPassAt(std::time_t instant, std::vector<std::string> environment = {}) {
+        const std::time_t offset = instant - std::time(nullptr);
+        return runWithFakeTime((offset < 0 ? "" : "+") + std::to_string(offset),
+                               std::move(environment), {})
+            .exitCode;
+    }
+
+    testsupport::ProgramRun runWithFakeTime(const std::string& fakeTime,
+                                            std::vector<std::string> environment,
+                                            const std::string& outputFolder) {
         environment.push_back("LD_PRELOAD=" + std::string(kFakeTime));
-        environment.push_back("FAKETIME=@" + fakeTime);
+        environment.push_back("FAKETIME=" + fakeTime);
         environment.push_back("BRAVIK_RECORD_FILE=" + recordFile());
         // The sanitizer runtime wants to come first; libfaketime only wraps clock calls.
         environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0");
@@ -121,6 +141,17 @@ protected:
 
     std::vector<platform::NotificationEntry> notifications() const {
         return platform::NotificationClient().list();
+    }
+
+    // Whether a pass holds the scheduler's lock.
+    bool passIsRunning() const {
+        const int fd = open(m_home.file("run/bravik/bravikm.lock").c_str(), O_RDWR | O_CLOEXEC);
+        if (fd < 0) {
+            return false;
+        }
+        const bool held = flock(fd, LOCK_EX | LOCK_NB) != 0;
+        close(fd);
+        return held;
     }
 
     std::vector<std::string> logMessages() const {
@@ -251,7 +282,7 @@ TEST_F(PassTest, AStartThatMeetsARunningPassHasItRunOnceMore) {
     writeTask("Morning.task", R"(<schedule minutes="0" hours="8"/>)", "morning");
     ASSERT_EQ(runPass("2009-03-02 10:30:00"), 0);
     // A write transaction on the settings store holds the next pass inside its lock: it
-    // registers its time entry and then waits to write "Scheduled time".
+    // waits to record what it covered.
     std::optional<platform::SqliteDatabase> holder;
     holder.emplace(platform::SettingsStore::defaultPath(), platform::Schema{});
     std::optional<platform::Transaction> writing;
@@ -261,14 +292,7 @@ TEST_F(PassTest, AStartThatMeetsARunningPassHasItRunOnceMore) {
     auto first = std::async(std::launch::async, [&] {
         return runPass("2009-03-02 10:31:00", {}, m_home.file("first"));
     });
-    ASSERT_TRUE(testsupport::eventually(
-        [&] {
-            const auto entries = notifications();
-            return std::any_of(entries.begin(), entries.end(), [](const auto& entry) {
-                return entry.trigger == platform::TriggerType::Time;
-            });
-        },
-        10s));
+    ASSERT_TRUE(testsupport::eventually([&] { return passIsRunning(); }, 10s));
 
     // Meanwhile a task comes due earlier, and the wake-up that its change makes meets the
     // running pass.
@@ -300,9 +324,8 @@ TEST_F(PassTest, ABrokenNotificationStoreStillStartsTheDueTasks) {
 
     EXPECT_EQ(recorded(1), std::vector<std::string>{"morning"});
     const auto messages = logMessages();
-    ASSERT_EQ(messages.size(), 2u);
-    EXPECT_EQ(messages[0].rfind("Can't remove previous user notification ", 0), 0u) << messages[0];
-    EXPECT_EQ(messages[1].rfind("Application execution failed ", 0), 0u) << messages[1];
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].rfind("Application execution failed ", 0), 0u) << messages[0];
 }
 
 TEST_F(PassTest, ADamagedStoreIsMadeAnewAndThePassGoesOn) {
@@ -376,6 +399,203 @@ TEST_F(PassTest, AnUnreadableTasksFolderKeepsTheWakeUp) {
     const auto messages = logMessages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].rfind("Application execution failed ", 0), 0u) << messages[0];
+}
+
+TEST_F(PassTest, AnOccurrenceThatTheClockReachesDuringThePassIsNotSkipped) {
+    // The alarm is looked at first, while it is not yet due; the clock runs twenty times fast,
+    // so that it passes 07:00 while the pass starts the other tasks.
+    writeTask("A.task", R"(<schedule minutes="0" hours="7"/>)", "alarm");
+    for (int i = 0; i < 20; ++i) {
+        writeTask("T" + std::to_string(10 + i) + ".task", R"(<schedule minutes="30" hours="6"/>)",
+                  "task");
+    }
+    storeScheduledTime(CalendarTime{2009, 3, 2, 6, 30, 0, 0});
+    EXPECT_EQ(runPass("2009-03-02 06:59:59 x20"), 0);
+    EXPECT_EQ(runPass("2009-03-02 07:00:01"), 0);
+
+    const auto lines = recorded(21);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "alarm"), 1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "task"), 20);
+    EXPECT_TRUE(sameMinute({2009, 3, 3, 6, 30, 0, 0}, *scheduledTime()));
+}
+
+TEST_F(PassTest, AWallClockThatRepeatsRunsNothingTwice) {
+    const auto utc = [](const platform::LocalDateTime& fields) {
+        return platform::fieldsAsUtc(fields);
+    };
+    const struct {
+        const char* what;
+        const char* schedules;
+        // A task that runs every minute beside it, or none.
+        bool everyMinute;
+        CalendarTime scheduled;
+        // Each pass: the zone, and the instant it starts at.
+        std::vector<std::pair<const char*, std::time_t>> passes;
+        long runs;
+        CalendarTime nextWakeUp;
+    } kCases[] = {
+        {"the clocks go back while an every-minute task runs beside a daily one: 02:30 CEST, "
+         "then 02:10 CET (a clock change announced) and 02:30 CET",
+         R"(<schedule minutes="30" hours="2"/>)",
+         true,
+         {2026, 10, 25, 2, 30, 0, 0},
+         {{"TZ=Europe/Berlin", utc({2026, 10, 25, 0, 30, 0})},
+          {"TZ=Europe/Berlin", utc({2026, 10, 25, 1, 10, 0})},
+          {"TZ=Europe/Berlin", utc({2026, 10, 25, 1, 30, 0})}},
+         2,
+         // Each local minute runs once: 02:31 did not come in the first instance.
+         {2026, 10, 25, 2, 31, 0, 0}},
+        {"the clock set back by 150 s after 07:00:40, then 07:00 read again",
+         R"(<schedule minutes="0" hours="7"/>)",
+         false,
+         {2026, 6, 1, 7, 0, 0, 0},
+         {{"TZ=UTC0", utc({2026, 6, 1, 7, 0, 0})},
+          {"TZ=UTC0", utc({2026, 6, 1, 6, 58, 10})},
+          {"TZ=UTC0", utc({2026, 6, 1, 7, 0, 5})}},
+         1,
+         {2026, 6, 2, 7, 0, 0, 0}},
+        {"a time zone further west after 08:00",
+         R"(<schedule minutes="0" hours="8"/>)",
+         false,
+         {2026, 6, 1, 8, 0, 0, 0},
+         {{"TZ=<+01>-1", utc({2026, 6, 1, 7, 0, 0})}, {"TZ=UTC0", utc({2026, 6, 1, 7, 5, 0})}},
+         1,
+         {2026, 6, 2, 8, 0, 0, 0}},
+        {"the clock set back by four hours: it was wrong, and the passes follow it",
+         R"(<schedule minutes="0" hours="7"/>)",
+         false,
+         {2026, 6, 1, 7, 0, 0, 0},
+         {{"TZ=UTC0", utc({2026, 6, 1, 7, 0, 0})},
+          {"TZ=UTC0", utc({2026, 6, 1, 3, 0, 30})},
+          {"TZ=UTC0", utc({2026, 6, 1, 7, 0, 0})}},
+         2,
+         {2026, 6, 2, 7, 0, 0, 0}},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(m_home.file(".config"));
+        std::filesystem::remove(recordFile());
+        std::filesystem::remove_all(tasksFolder());
+        writeTask("Daily.task", c.schedules, "daily");
+        if (c.everyMinute) {
+            writeTask("Tick.task", "<schedule/>", "tick");
+        }
+        storeScheduledTime(c.scheduled);
+        for (const auto& [zone, instant] : c.passes) {
+            ASSERT_EQ(runPassAt(instant, {zone}), 0);
+        }
+        EXPECT_EQ(recorded(static_cast<std::size_t>(c.runs)).size(),
+                  static_cast<std::size_t>(c.runs));
+        const auto next = scheduledTime();
+        ASSERT_TRUE(next);
+        EXPECT_TRUE(sameMinute(c.nextWakeUp, *next))
+            << next->year << "-" << next->month << "-" << next->day << " " << next->hour << ":"
+            << next->minute;
+    }
+}
+
+TEST_F(PassTest, ADamagedSettingsStoreLosesNotTheOccurrenceItWasWokenFor) {
+    const struct {
+        const char* damage;
+        std::string content;
+    } kCases[] = {
+        {"garbled", std::string(8192, '\x5a')},
+        {"zero-filled", std::string(8192, '\0')},
+        {"truncated", ""},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.damage);
+        std::filesystem::remove_all(m_home.file(".local"));
+        std::filesystem::remove_all(m_home.file(".config"));
+        writeTask("Morning.task", R"(<schedule minutes="0" hours="8"/>)", "morning");
+        ASSERT_EQ(runPass("2009-03-02 07:59:30"), 0);
+        std::filesystem::remove(recordFile());
+        m_home.write(".config/bravik/registry.db", c.content);
+
+        const auto run = runPassProgram("2009-03-02 08:00:00");
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_NE(run.err.find("registry.db is damaged"), std::string::npos) << run.err;
+        EXPECT_EQ(recorded(1), std::vector<std::string>{"morning"});
+        EXPECT_TRUE(sameMinute({2009, 3, 3, 8, 0, 0, 0}, *scheduledTime()));
+    }
+}
+
+TEST_F(PassTest, AFailedPassLeavesTheWakeUpThatStartedIt) {
+    writeTask("Morning.task", R"(<schedule minutes="0" hours="8"/>)", "morning");
+    ASSERT_EQ(runPass("2009-03-02 07:59:30"), 0);
+    const auto registered = notifications();
+    ASSERT_EQ(registered.size(), 2u);
+    EXPECT_EQ(registered[0].afterFiring, platform::AfterFiring::RetryUntilCleared);
+
+    // The tasks folder went away with its drive: the pass fails and keeps both entries.
+    std::filesystem::rename(tasksFolder(), m_home.file("away"));
+    EXPECT_EQ(runPass("2009-03-02 08:00:00"), 0);
+    EXPECT_EQ(notifications(), registered);
+    EXPECT_TRUE(recorded(0).empty());
+    const auto messages = logMessages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Application execution failed No such file or directory");
+
+    // Back again: the pass run for the same wake-up starts the task and replaces the entries.
+    std::filesystem::rename(m_home.file("away"), tasksFolder());
+    EXPECT_EQ(runPass("2009-03-02 08:00:05"), 0);
+    EXPECT_EQ(recorded(1), std::vector<std::string>{"morning"});
+    const auto entries = notifications();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].start, (platform::LocalDateTime{2009, 3, 3, 8, 0, 0}));
+    EXPECT_NE(entries[0].handle, registered[0].handle);
+}
+
+TEST_F(PassTest, TimesBeyond2262AndUpToTheLastYearHold) {
+    writeTask("Late.task", R"(<schedule minutes="59" hours="23"/>)", "late $(Date)");
+    storeScheduledTime(CalendarTime{9999, 12, 31, 23, 58, 0, 0});
+    ASSERT_EQ(runPass("9999-12-31 23:58:30"), 0);
+    EXPECT_TRUE(sameMinute({9999, 12, 31, 23, 59, 0, 0}, *scheduledTime()));
+    ASSERT_EQ(runPass("9999-12-31 23:59:00"), 0);
+    EXPECT_EQ(recorded(1), std::vector<std::string>{"late\t12/31/9999"});
+    EXPECT_TRUE(sameMinute({10000, 1, 1, 23, 59, 0, 0}, *scheduledTime()));
+
+    storeScheduledTime(CalendarTime{2262, 4, 12, 0, 0, 0, 0});
+    ASSERT_EQ(runPass("2262-04-12 10:00:00"), 0);
+    EXPECT_TRUE(sameMinute({2262, 4, 12, 23, 59, 0, 0}, *scheduledTime()));
+    EXPECT_TRUE(logMessages().empty());
+}
+
+TEST_F(PassTest, AFullDiskStillStartsWhatIsDueAndSaysTheDiskIsFull) {
+    // A small file system of its own for the data, settings and log folders.
+    const std::string small = m_home.file("small");
+    std::filesystem::create_directories(small);
+    if (mount("tmpfs", small.c_str(), "tmpfs", 0, "size=600k") != 0) {
+        GTEST_SKIP() << "cannot mount a small file system here: " << std::strerror(errno);
+    }
+    const std::unique_ptr<const std::string, void (*)(const std::string*)> unmount(
+        &small, [](const std::string* path) { umount2(path->c_str(), MNT_DETACH); });
+    const testsupport::ScopedEnvironment data("XDG_DATA_HOME", small + "/share");
+    const testsupport::ScopedEnvironment config("XDG_CONFIG_HOME", small + "/config");
+    const testsupport::ScopedEnvironment state("XDG_STATE_HOME", small + "/state");
+    std::filesystem::create_directories(small + "/share/Bravik Tasks");
+    std::ofstream(small + "/share/Bravik Tasks/Morning.task")
+        << "<task appname=\"" << kRecorder << "\" cmd=\"morning\"><schedules>"
+        << "<schedule minutes=\"0\" hours=\"7\"/></schedules></task>\n";
+    ASSERT_EQ(runPass("2009-03-02 06:59:30"), 0);
+    ASSERT_TRUE(sameMinute({2009, 3, 2, 7, 0, 0, 0}, *scheduledTime()));
+
+    // Full to the last block.
+    {
+        std::ofstream filler(small + "/filler", std::ios::binary);
+        const std::string block(4096, 'x');
+        while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) {
+        }
+    }
+    const auto run = runPassProgram("2009-03-02 07:00:00");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(recorded(1), std::vector<std::string>{"morning"});
+    EXPECT_NE(run.err.find("No space left on device"), std::string::npos) << run.err;
+
+    // With room again, the next attempt registers the chain.
+    std::filesystem::remove(small + "/filler");
+    ASSERT_EQ(runPass("2009-03-02 07:00:05"), 0);
+    EXPECT_TRUE(sameMinute({2009, 3, 3, 7, 0, 0, 0}, *scheduledTime()));
 }
 
 }  // namespace

@@ -90,7 +90,7 @@ using testsupport::ScopedTimeZone;
 TEST(TimeValueTest, LocalTimeKeepsTheWallClockFieldsOfTheZone) {
     using namespace std::chrono;
     // 2009-03-02 07:00:00.250 UTC.
-    const system_clock::time_point instant = sys_days{2009y / March / 2} + 7h + 250ms;
+    const platform::WallInstant instant = sys_days{2009y / March / 2} + 7h + 250ms;
     {
         const ScopedTimeZone utc("UTC0");
         EXPECT_EQ(localTimeValue(instant), toTimeValue(CalendarTime{2009, 3, 2, 7, 0, 0, 250}));
@@ -103,6 +103,16 @@ TEST(TimeValueTest, LocalTimeKeepsTheWallClockFieldsOfTheZone) {
         EXPECT_EQ(localTimeValue(sys_days{2009y / March / 1} + 3h),
                   toTimeValue(CalendarTime{2009, 2, 28, 22, 0, 0, 0}));
     }
+}
+
+TEST(TimeValueTest, LocalTimeHoldsBeyondTheRangeOfNanosecondClocks) {
+    using namespace std::chrono;
+    const ScopedTimeZone utc("UTC0");
+    // A count of nanoseconds in 64 bits ends at 2262-04-11T23:47:16.854775807.
+    EXPECT_EQ(localTimeValue(sys_days{2262y / April / 12} + 1h + 5ms),
+              toTimeValue(CalendarTime{2262, 4, 12, 1, 0, 0, 5}));
+    EXPECT_EQ(localTimeValue(sys_days{9999y / December / 31} + 23h + 59min + 30s),
+              toTimeValue(CalendarTime{9999, 12, 31, 23, 59, 30, 0}));
 }
 
 }  // namespace

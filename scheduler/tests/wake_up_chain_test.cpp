@@ -88,7 +88,7 @@ struct Run {
 constexpr auto kPassDelay = std::chrono::milliseconds(500);
 
 TimeValue wallClockAt(std::time_t instant) {
-    return localTimeValue(std::chrono::system_clock::from_time_t(instant) + kPassDelay);
+    return localTimeValue(platform::WallInstant{std::chrono::seconds{instant}} + kPassDelay);
 }
 
 // The chain around one change of the clock, from a pass the console started at first until
@@ -155,16 +155,16 @@ TEST(WakeUpChainTest, EveryChangeOfEveryZoneLosesNothingRunsNothingTwiceAndNothi
         const testsupport::ScopedTimeZone scoped(zone);
         for (const std::time_t change : offsetChanges(from, to)) {
             ++changes;
-            const std::time_t jump = std::abs(platform::utcOffsetAt(change) -
-                                              platform::utcOffsetAt(change - 1));
+            const std::time_t jump =
+                std::abs(platform::utcOffsetAt(change) - platform::utcOffsetAt(change - 1));
             // Until the clock has passed both sides of the change, from a pass that the console
             // started well before it, just before it, or a little after it (in the second
             // instance of a repeated hour, just before an occurrence).
             const std::time_t last = change + 3600 + jump;
             for (const std::time_t first : {change - 3600 - jump + 7, change - 10, change + 890}) {
                 const std::string fault = walk(schedule, first, last);
-                ASSERT_EQ(fault, "") << zone << ", change at " << change << ", first pass at "
-                                     << first;
+                ASSERT_EQ(fault, "")
+                    << zone << ", change at " << change << ", first pass at " << first;
             }
         }
     }
