@@ -263,6 +263,71 @@ TEST_F(ReminderProgramTest, EndingSignalsEndTheAlarmAsDismissDoes) {
     }
 }
 
+// The device volume as the simulated device holds it.
+std::string deviceVolume(const testsupport::TempHome& home) {
+    return files::readFile(home.file(".local/state/bravik/device-volume"));
+}
+
+TEST_F(ReminderProgramTest, OverlappingAlarmsLeaveTheVolumeTheyFound) {
+    const struct {
+        const char* name;
+        const char* attributesA;
+        bool aEndsFirst;
+    } kCases[] = {
+        {"A ends first", " volume=\"50\"", true},
+        {"B ends first", " volume=\"50\"", false},
+        {"A overrides, A ends first", " volume=\"50\" sysoverride=\"true\"", true},
+        {"A overrides, B ends first", " volume=\"50\" sysoverride=\"true\"", false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        m_home.write(".local/state/bravik/device-volume", "0xcccccccc\n");
+        m_home.write("A.task", "<task><reminder sound=\"" + m_home.file("sounds/a.oga") + "\"" +
+                                   c.attributesA + "/></task>");
+        m_home.write("B.task", "<task><reminder sound=\"" + m_home.file("sounds/b.oga") +
+                                   "\" volume=\"75\"/></task>");
+        const pid_t a = startReminder({"-t", "7:00", m_home.file("A.task")});
+        ASSERT_TRUE(eventually([&] { return playersOf(m_home.file("sounds/a.oga")).contains(a); }));
+        const pid_t b = startReminder({"-t", "7:00", m_home.file("B.task")});
+        ASSERT_TRUE(eventually([&] { return playersOf(m_home.file("sounds/b.oga")).contains(b); }));
+        EXPECT_NE(deviceVolume(m_home), "0xcccccccc\n");
+        for (const pid_t alarm : c.aEndsFirst ? std::vector{a, b} : std::vector{b, a}) {
+            kill(alarm, SIGTERM);
+            ASSERT_TRUE(eventually([&] { return waitpid(alarm, nullptr, WNOHANG) == alarm; }));
+        }
+        EXPECT_EQ(deviceVolume(m_home), "0xcccccccc\n");
+        std::filesystem::remove(m_home.file(".local/state/bravik/device.log"));
+    }
+}
+
+TEST_F(ReminderProgramTest, AnAlarmAfterAKilledOneGivesBackTheVolumeTheKilledOneFound) {
+    m_home.write(".local/state/bravik/device-volume", "0xcccccccc\n");
+    m_home.write("Loud.task", "<task><reminder sound=\"" + m_home.file("sounds/a.oga") +
+                                  "\" sysoverride=\"true\"/></task>");
+    m_home.write("Soft.task", "<task><reminder sound=\"" + m_home.file("sounds/b.oga") +
+                                  "\" volume=\"50\"/></task>");
+    const pid_t killed = startReminder({"-t", "7:00", m_home.file("Loud.task")});
+    ASSERT_TRUE(
+        eventually([&] { return playersOf(m_home.file("sounds/a.oga")).contains(killed); }));
+    kill(killed, SIGKILL);
+    waitpid(killed, nullptr, 0);
+    ASSERT_EQ(deviceVolume(m_home), "0xffffffff\n");
+
+    const pid_t next = startReminder({"-t", "7:00", m_home.file("Soft.task")});
+    ASSERT_TRUE(eventually([&] { return playersOf(m_home.file("sounds/b.oga")).contains(next); }));
+    std::vector<std::string> volumes;
+    for (const auto& entry : journal()) {
+        if (entry.processId == next && entry.event == "volume") {
+            volumes.push_back(entry.argument);
+        }
+    }
+    // The user's volume first, then half of it for this alarm.
+    EXPECT_EQ(volumes, (std::vector<std::string>{"0xcccccccc", "0x66666666"}));
+    kill(next, SIGTERM);
+    ASSERT_TRUE(eventually([&] { return waitpid(next, nullptr, WNOHANG) == next; }));
+    EXPECT_EQ(deviceVolume(m_home), "0xcccccccc\n");
+}
+
 // The alarm through the real device, as a desktop plays it: a PulseAudio server of the test's
 // own with a null sink, whose monitor parec records.
 TEST_F(ReminderProgramTest, TheRealDeviceSoundsTheAlarmAndTheAlarmTone) {
