@@ -350,7 +350,7 @@ TEST_F(AlertingTest, ASoundThatCannotBePlayedRingsTheClockSoundWithMessage202) {
         Reminder reminder = ring(c.sound);
         reminder.message = "Wake up";
         startAlarm(reminder);
-        EXPECT_EQ(m_message, "Can't perform task\n" + c.sound + ": " + c.reason);
+        EXPECT_EQ(m_message, "Wake up\n\nCan't perform task\n" + c.sound + ": " + c.reason);
         EXPECT_EQ(newRequests(), (Lines{"backlight held", "volume 0x80008000",
                                         std::string("play ") + kSeededClockSound}));
         endAlarm();
@@ -471,7 +471,7 @@ TEST_F(AlertingTest, APlayerThatReportsAnErrorIsShownAndTheNextSoundRings) {
         startAlarmOn(device, reminder);
         EXPECT_EQ(m_message, "Wake up");
         m_timers.advance(seconds(2));
-        EXPECT_EQ(m_message, "Can't perform task\n" + c.message);
+        EXPECT_EQ(m_message, "Wake up\n\nCan't perform task\n" + c.message);
         Lines plays = newRequests();
         std::erase_if(plays, [](const std::string& line) { return !line.starts_with("play "); });
         // A player that works loops on.
