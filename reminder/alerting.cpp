@@ -152,8 +152,11 @@ void Alerting::playClockSound() {
     const ClockSound sound = readClockSound(m_settings, m_soundsFolder);
     switch (sound.kind) {
         case ClockSound::Kind::Vibrate:
-            startVibrating();
-            return;
+            if (startVibrating()) {
+                return;
+            }
+            // A machine without a vibrator would be silent: the tone rings instead.
+            break;
         case ClockSound::Kind::File:
             try {
                 checkSoundFile(sound.path);
@@ -223,13 +226,14 @@ void Alerting::checkPlayer() {
     }
 }
 
-void Alerting::startVibrating() {
+bool Alerting::startVibrating() {
     try {
         m_device.vibrator().start();
         m_vibrating = true;
     } catch (const std::exception&) {
         // No vibrator: the alarm still rings and shows.
     }
+    return m_vibrating;
 }
 
 void Alerting::stopVibrating() {

@@ -33,8 +33,8 @@ inline constexpr unsigned kRampStartPercent = 10;
 // A missing element rings the device's clock sound (readClockSound) instead. Whenever neither
 // the alarm's sound nor the clock sound can be played (no clock sound set, a file that is
 // missing or not a regular one, a player that fails), the shipped alarm tone rings; a clock
-// sound of "*vibrate*" vibrates instead. Every file is checked before the player gets it, so
-// that nothing waits on a FIFO or a device.
+// sound of "*vibrate*" vibrates instead, or rings the tone on a machine without a vibrator. Every
+// file is checked before the player gets it, so that nothing waits on a FIFO or a device.
 //
 // A device service that is missing or fails never keeps the alarm from ringing: failures of
 // the backlight, the vibrator and the volume are ignored.
@@ -90,7 +90,8 @@ private:
     void checkPlayer();
     // The alarm's own message with failure below it.
     std::string withFailure(const std::string& failure) const;
-    void startVibrating();
+    // True when the vibrator runs.
+    bool startVibrating();
     void stopVibrating();
 
     device::Device& m_device;

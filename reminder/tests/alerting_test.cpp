@@ -102,6 +102,25 @@ private:
     Sound m_sound;
 };
 
+// A machine without a vibrator: starting it fails as the rumble vibrator's does.
+class NoVibratorDevice final : public device::Device {
+public:
+    explicit NoVibratorDevice(device::Device& inner) : m_inner(inner) {}
+    device::SoundOutput& sound() override { return m_inner.sound(); }
+    device::DeviceVolume& volume() override { return m_inner.volume(); }
+    device::Vibrator& vibrator() override { return m_missing; }
+    device::Backlight& backlight() override { return m_inner.backlight(); }
+
+private:
+    class Missing final : public device::Vibrator {
+    public:
+        void start() override { throw faults::W32Fault::fromSystemError(ENODEV); }
+        void stop() override {}
+    };
+    device::Device& m_inner;
+    Missing m_missing;
+};
+
 class AlertingTest : public testing::Test {
 protected:
     AlertingTest() {
@@ -425,6 +444,13 @@ TEST_F(AlertingTest, WithoutAReminderTheClockSoundRingsAndWithoutThatTheAlarmTon
     m_settings.deleteKey(settings::Hive::CurrentUser, kClockSoundKey);
     startAlarm(std::nullopt);
     EXPECT_EQ(newRequests(), (Lines{"backlight held", tone})) << "no clock sound key";
+}
+
+TEST_F(AlertingTest, AVibratingClockSoundWithoutAVibratorRingsTheTone) {
+    setClockSound("*vibrate*");
+    NoVibratorDevice device(m_device);
+    startAlarmOn(device, std::nullopt);
+    EXPECT_EQ(newRequests(), (Lines{"backlight held", "play " + alarmTone()}));
 }
 
 TEST_F(AlertingTest, APlayerThatCannotBeMadeFailsTheClockSoundToo) {

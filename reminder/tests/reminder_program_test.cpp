@@ -263,6 +263,34 @@ TEST_F(ReminderProgramTest, EndingSignalsEndTheAlarmAsDismissDoes) {
     }
 }
 
+TEST_F(ReminderProgramTest, WithoutASettingsStoreTheAlarmRingsWithTheDefaults) {
+    // A folder where the store's file belongs: the store cannot be opened.
+    std::filesystem::create_directories(m_home.file("broken/bravik/registry.db"));
+    const testsupport::ScopedEnvironment config("XDG_CONFIG_HOME", m_home.file("broken"));
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string sound;
+    } kCases[] = {
+        {"an alarm", {"-t", "7:00", m_home.file("Alarm A.task")}, m_home.file("sounds/a.oga")},
+        {"no task: the theme's clock sound", {}, kSeededClockSound},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(m_home.file("reminder.log"));
+        const pid_t reminder = startReminder(c.arguments);
+        ASSERT_TRUE(eventually([&] { return playersOf(c.sound).contains(reminder); }))
+            << files::readFile(m_home.file("reminder.log"));
+        kill(reminder, SIGTERM);
+        int status = -1;
+        ASSERT_TRUE(eventually([&] { return waitpid(reminder, &status, WNOHANG) == reminder; }));
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_NE(files::readFile(m_home.file("reminder.log"))
+                      .find("reminder: the settings store cannot be opened: "),
+                  std::string::npos);
+    }
+}
+
 // The device volume as the simulated device holds it.
 std::string deviceVolume(const testsupport::TempHome& home) {
     return files::readFile(home.file(".local/state/bravik/device-volume"));
