@@ -39,9 +39,10 @@ void runReminder(const std::vector<std::string>& arguments, const settings::Read
     } catch (const faults::IFaultBase&) {
         // Without its own path the run cannot find its snoozes, nor register one.
     }
-    const SnoozeService snooze(settings, {program, platform::joinCommandLine(arguments)},
-                               platform::NotificationClient::defaultPath(),
-                               [] { return std::time(nullptr); });
+    const SnoozeService snooze(
+        settings, {program, platform::joinCommandLine(arguments)},
+        platform::NotificationClient::defaultPath(),
+        [] { return std::chrono::system_clock::now(); }, [] { platform::ensureServiceRunning(); });
     try {
         snooze.removePendingSnoozes();
     } catch (const faults::IFaultBase&) {

@@ -159,7 +159,7 @@ int main(int argc, char** argv) {
     device::SimulatedDevice device(clock, device::SimulatedDevice::defaultFolder());
     const reminder::SnoozeService snooze(settings, {"/usr/bin/reminder", ""},
                                          platform::applicationDataFolder() + "/n.db",
-                                         [] { return std::time(nullptr); });
+                                         [] { return std::chrono::system_clock::now(); });
     ui::HomeTheme theme(settings);
     theme.loadTheme();
     int failures = 0;

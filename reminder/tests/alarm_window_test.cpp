@@ -118,7 +118,9 @@ protected:
     std::string m_notifications = platform::NotificationClient::defaultPath();
     std::string m_commandLine = "-t \"7:00 AM\" \"" + m_home.file("Alarm 1.task") + "\"";
     SnoozeService m_snooze{
-        m_settings, {"/opt/bravik/reminder", m_commandLine}, m_notifications, [] { return kNow; }};
+        m_settings, {"/opt/bravik/reminder", m_commandLine}, m_notifications, [] {
+            return std::chrono::system_clock::from_time_t(kNow);
+        }};
     ManualTimers m_timers;
     device::SimulatedDevice m_device{m_timers, device::SimulatedDevice::defaultFolder(),
                                      milliseconds(1200)};
@@ -238,7 +240,7 @@ TEST_F(AlarmWindowTest, ATaskThatCannotBeLoadedShowsMessage201AndRingsTheClockSo
 
 TEST_F(AlarmWindowTest, ASnoozeThatCannotBeRegisteredShowsMessage204) {
     const SnoozeService nowhere(m_settings, {"", m_commandLine}, m_notifications,
-                                [] { return kNow; });
+                                [] { return std::chrono::system_clock::from_time_t(kNow); });
     m_services.emplace(AlarmServices{m_settings, m_device, m_timers, nowhere, "", "", m_theme});
     AlarmWindow window(*m_services, "x", {taskFile(), false});
     window.show();

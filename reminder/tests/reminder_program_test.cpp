@@ -176,15 +176,19 @@ protected:
     }
 
     // Snoozes the alarm of arguments as the real program would, with a window in this process
-    // whose run is REMINDER_PATH with those arguments. Returns the time of the snooze.
-    std::time_t snoozeInWindow(const std::vector<std::string>& arguments) {
-        std::time_t snoozedAt = 0;
-        const SnoozeService snooze(m_settings,
-                                   {REMINDER_PATH, platform::joinCommandLine(arguments)},
-                                   platform::NotificationClient::defaultPath(), [&] {
-                                       snoozedAt = std::time(nullptr);
-                                       return snoozedAt;
-                                   });
+    // whose run is REMINDER_PATH with those arguments; with startService, the snooze starts the
+    // notification service as the program's does. Returns the time of the snooze.
+    std::chrono::system_clock::time_point snoozeInWindow(const std::vector<std::string>& arguments,
+                                                         std::function<void()> startService = {}) {
+        std::chrono::system_clock::time_point snoozedAt;
+        const SnoozeService snooze(
+            m_settings, {REMINDER_PATH, platform::joinCommandLine(arguments)},
+            platform::NotificationClient::defaultPath(),
+            [&] {
+                snoozedAt = std::chrono::system_clock::now();
+                return snoozedAt;
+            },
+            std::move(startService));
         const device::SteadyClock clock;
         device::SimulatedDevice device(clock, device::SimulatedDevice::defaultFolder());
         QtTimers timers;
@@ -432,13 +436,17 @@ TEST_F(ReminderProgramTest, SnoozedAlarmsRingAgainThroughTheNotificationService)
     const std::vector<std::string> alarmA = {"-t", "7:00 AM", m_home.file("Alarm A.task")};
     const std::vector<std::string> alarmB = {"-t", "7:05 AM", m_home.file("Alarm B.task")};
 
-    const std::time_t snoozedAt = snoozeInWindow(alarmA);
+    const auto snoozedAt = snoozeInWindow(alarmA);
     platform::NotificationClient client;
     auto entries = client.list();
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].program, REMINDER_PATH);
     EXPECT_EQ(platform::splitCommandLine(entries[0].commandLine), alarmA);
-    EXPECT_EQ(entries[0].exactInstant, snoozedAt + 3);
+    // Never early, and within the second after the snooze's end.
+    ASSERT_TRUE(entries[0].exactInstant.has_value());
+    const auto registered = std::chrono::system_clock::from_time_t(*entries[0].exactInstant);
+    EXPECT_GE(registered, snoozedAt + 3s);
+    EXPECT_LT(registered, snoozedAt + 4s);
 
     // B comes due while A sleeps: its start clears only B's own pending snoozes (here one left
     // from earlier), so A's stays.
@@ -459,6 +467,23 @@ TEST_F(ReminderProgramTest, SnoozedAlarmsRingAgainThroughTheNotificationService)
                playersOf(m_home.file("sounds/b.oga")).size() == 2;
     })) << "the snoozed alarms did not ring again";
     EXPECT_TRUE(eventually([&] { return client.list().empty(); }));
+}
+
+TEST_F(ReminderProgramTest, ASnoozeStartsTheNotificationServiceSoTheAlarmComesBack) {
+    m_settings.write(settings::Hive::LocalMachine, settings::kBravikKey, settings::kSnoozeTimeout,
+                     settings::Value::dword(1));
+    const testsupport::ScopedEnvironment service("BRAVIK_NOTIFYD", NOTIFYD_PATH);
+    ASSERT_FALSE(platform::isNotificationServiceListening());
+    snoozeInWindow({"-t", "7:00 AM", m_home.file("Alarm A.task")},
+                   [] { platform::ensureServiceRunning(); });
+    EXPECT_TRUE(eventually([&] { return !playersOf(m_home.file("sounds/a.oga")).empty(); }))
+        << "the snoozed alarm did not ring again";
+    // The service runs detached; it is this test's to end.
+    try {
+        kill(std::stoi(files::readFile(platform::runtimeFolder() + "/notifyd.pid")), SIGTERM);
+    } catch (const std::exception&) {
+        ADD_FAILURE() << "no notifyd.pid";
+    }
 }
 
 TEST_F(ReminderProgramTest, TestAlarmRingsTheAlarmOnAPrivateCopy) {
