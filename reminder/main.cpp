@@ -37,6 +37,8 @@ document the alarm rings the clock sound.
   -h, --help           show this text
   --version            show the version
 
+Any other option prints this text to standard error and exits with status 2.
+
 Environment: BRAVIK_DEVICE=simulated records what the alarm asks of the device in
 $XDG_STATE_HOME/bravik/device.log instead of ringing.
 )";
@@ -51,6 +53,9 @@ int main(int argc, char** argv) {
         case reminder::InfoRequest::Usage:
             std::fputs(kUsage, stdout);
             return 0;
+        case reminder::InfoRequest::BadOption:
+            std::fputs(kUsage, stderr);
+            return 2;
         case reminder::InfoRequest::Version:
             std::puts("reminder (Bravik) " BRAVIK_VERSION);
             return 0;

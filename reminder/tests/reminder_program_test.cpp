@@ -241,6 +241,26 @@ TEST_F(ReminderProgramTest, HelpAndVersionPrintAndRingNothing) {
     }
 }
 
+TEST_F(ReminderProgramTest, AnOptionThatIsNotTheReminderOwnPrintsTheUsageAndRingsNothing) {
+    for (const char* option : {"-help", "--Help", "-v", "-?", "--usage", "-x"}) {
+        SCOPED_TRACE(option);
+        const std::string err = m_home.file("err.txt");
+        std::filesystem::remove(err);
+        const pid_t reminder = spawn(REMINDER_PATH, {option, m_home.file("Alarm A.task")}, err);
+        int status = -1;
+        const bool ended =
+            eventually([&] { return waitpid(reminder, &status, WNOHANG) == reminder; });
+        if (!ended) {
+            kill(reminder, SIGKILL);
+            waitpid(reminder, nullptr, 0);
+        }
+        ASSERT_TRUE(ended) << "the alarm window opened";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
+        EXPECT_TRUE(files::readFile(err).starts_with("Usage: reminder")) << files::readFile(err);
+        EXPECT_TRUE(journal().empty()) << "the alarm rang";
+    }
+}
+
 TEST_F(ReminderProgramTest, EndingSignalsEndTheAlarmAsDismissDoes) {
     m_home.write("Loud.task", "<task><reminder sound=\"" + m_home.file("sounds/a.oga") +
                                   "\" vibrate=\"0\" sysoverride=\"true\"/></task>");
