@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 
+class QFont;
 class QPainter;
 
 namespace bravik::reminder {
@@ -45,9 +46,15 @@ QImage loadAlarmPicture(std::span<const unsigned char> bytes);
 // narrower or lower than the picture.
 QPoint picturePosition(const QSize& client);
 
+// The height an area of width needs to show all of message at the smallest size paintAlarm
+// draws it (font scaled down); 0 for no message.
+int alarmHeight(const QFont& font, int width, const QString& message);
+
 // Paints the window's client area: the background, the picture (when not null) with its 1 bits
-// in the alert colour and its 0 bits in the picture colour, and the message, word-wrapped to
-// the width less the margins, its lines left-aligned in a block centred in the area.
+// in the alert colour and its 0 bits in the picture colour, and the message, wrapped to the
+// width less the margins (inside a word too long for a line), its lines aligned to the start
+// of their paragraph's direction in a block centred in the area. A message too tall for the
+// area is drawn smaller, down to 70 % of the painter's font, and then from the top.
 void paintAlarm(QPainter& painter, const QSize& client, const AlarmColours& colours,
                 const QImage& picture, const QString& message);
 

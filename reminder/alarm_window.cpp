@@ -4,6 +4,8 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QWheelEvent>
+#include <algorithm>
 
 #include "common/faults.h"
 #include "common/resource_module.h"
@@ -28,10 +30,58 @@ public:
         setAttribute(Qt::WA_OpaquePaintEvent);
     }
 
+    // How far the message is scrolled up, in pixels.
+    int scrolled() const { return m_scrolled; }
+
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        paintAlarm(painter, size(), m_window.m_colours, m_window.m_picture, m_window.m_message);
+        const int total = totalHeight();
+        m_scrolled = std::clamp(m_scrolled, 0, total - height());
+        painter.translate(0, -m_scrolled);
+        paintAlarm(painter, QSize(width(), total), m_window.m_colours, m_window.m_picture,
+                   m_window.m_message);
+        painter.resetTransform();
+        if (total > height()) {
+            // Where the view lies in the whole message, as a thin bar at the right edge.
+            QColor bar = m_window.m_colours.text;
+            bar.setAlpha(128);
+            painter.fillRect(width() - 3, m_scrolled * height() / total, 3,
+                             std::max(8, height() * height() / total), bar);
+        }
+    }
+
+    void wheelEvent(QWheelEvent* event) override {
+        scroll(-event->angleDelta().y() / 2);
+        event->accept();
+    }
+
+    void keyPressEvent(QKeyEvent* event) override {
+        // A message longer than the window scrolls with these keys; their release still
+        // silences the alarm, as every key's does.
+        const int line = fontMetrics().height();
+        switch (event->key()) {
+            case Qt::Key_Up:
+                scroll(-line);
+                break;
+            case Qt::Key_Down:
+                scroll(line);
+                break;
+            case Qt::Key_PageUp:
+                scroll(-(height() - line));
+                break;
+            case Qt::Key_PageDown:
+                scroll(height() - line);
+                break;
+            case Qt::Key_Home:
+                scroll(-totalHeight());
+                break;
+            case Qt::Key_End:
+                scroll(totalHeight());
+                break;
+            default:
+                QWidget::keyPressEvent(event);
+        }
     }
 
     void keyReleaseEvent(QKeyEvent* event) override {
@@ -47,7 +97,16 @@ protected:
     }
 
 private:
+    int totalHeight() const {
+        return std::max(height(), alarmHeight(font(), width(), m_window.m_message));
+    }
+    void scroll(int pixels) {
+        m_scrolled = std::clamp(m_scrolled + pixels, 0, totalHeight() - height());
+        update();
+    }
+
     AlarmWindow& m_window;
+    int m_scrolled = 0;
 };
 
 AlarmWindow::AlarmWindow(const AlarmServices& services, const QString& title,

@@ -36,15 +36,17 @@ void Alerting::start(const std::optional<taskdoc::Reminder>& reminder, std::stri
     }
     m_timers.start(TimerId::Backlight, kBacklightPeriod);
     m_timers.start(TimerId::Activity, activityTimeout(m_settings));
+    m_alarmMessage = message;
     if (!reminder) {
         playClockSound();
         return;
     }
     m_reminder = reminder;
+    if (!isBlank(reminder->message)) {
+        message += reminder->message;
+    }
+    m_alarmMessage = message;
     try {
-        if (!isBlank(reminder->message)) {
-            message += reminder->message;
-        }
         if (reminder->systemOverride) {
             m_volume.overrideToMaximum();
         }
@@ -64,9 +66,14 @@ void Alerting::start(const std::optional<taskdoc::Reminder>& reminder, std::stri
         }
         applyRingSettings();
     } catch (...) {
-        message = formatResource(ids::kCannotPerformTask, {currentFailureText()});
+        message = withFailure(formatResource(ids::kCannotPerformTask, {currentFailureText()}));
         playClockSound();
     }
+}
+
+std::string Alerting::withFailure(const std::string& failure) const {
+    // The alarm's own message stays first, so the user still sees what the alarm is for.
+    return m_alarmMessage.empty() ? failure : m_alarmMessage + "\n\n" + failure;
 }
 
 void Alerting::stop() {
@@ -145,8 +152,11 @@ void Alerting::playClockSound() {
     const ClockSound sound = readClockSound(m_settings, m_soundsFolder);
     switch (sound.kind) {
         case ClockSound::Kind::Vibrate:
-            startVibrating();
-            return;
+            if (startVibrating()) {
+                return;
+            }
+            // A machine without a vibrator would be silent: the tone rings instead.
+            break;
         case ClockSound::Kind::File:
             try {
                 checkSoundFile(sound.path);
@@ -198,7 +208,7 @@ void Alerting::checkPlayer() {
     // ring the next sound, which reports its own failure in turn.
     const Source failed = m_playerSource;
     const std::string message =
-        formatResource(ids::kCannotPerformTask, {m_playerFile + ": " + error});
+        withFailure(formatResource(ids::kCannotPerformTask, {m_playerFile + ": " + error}));
     m_timers.stop(TimerId::Loop);
     m_player.reset();
     m_playing = false;
@@ -216,13 +226,14 @@ void Alerting::checkPlayer() {
     }
 }
 
-void Alerting::startVibrating() {
+bool Alerting::startVibrating() {
     try {
         m_device.vibrator().start();
         m_vibrating = true;
     } catch (const std::exception&) {
         // No vibrator: the alarm still rings and shows.
     }
+    return m_vibrating;
 }
 
 void Alerting::stopVibrating() {

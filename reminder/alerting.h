@@ -33,8 +33,8 @@ inline constexpr unsigned kRampStartPercent = 10;
 // A missing element rings the device's clock sound (readClockSound) instead. Whenever neither
 // the alarm's sound nor the clock sound can be played (no clock sound set, a file that is
 // missing or not a regular one, a player that fails), the shipped alarm tone rings; a clock
-// sound of "*vibrate*" vibrates instead. Every file is checked before the player gets it, so
-// that nothing waits on a FIFO or a device.
+// sound of "*vibrate*" vibrates instead, or rings the tone on a machine without a vibrator. Every
+// file is checked before the player gets it, so that nothing waits on a FIFO or a device.
 //
 // A device service that is missing or fails never keeps the alarm from ringing: failures of
 // the backlight, the vibrator and the volume are ignored.
@@ -53,13 +53,14 @@ public:
     // Starts the alerting, once: keeps the display lit (released after 45 s), arms the Activity
     // Timeout, and rings as reminder says, or the clock sound when there is none. The reminder's
     // message is appended to message; when its settings cannot be applied (a sound file that is
-    // missing or not a regular file, a player that cannot be made), message becomes message 202
-    // with the failure ("<file>: <reason>") and the clock sound rings. Throws a fault only when
-    // neither the clock sound nor the alarm tone gets a player.
+    // missing or not a regular file, a player that cannot be made), message 202 with the
+    // failure ("<file>: <reason>") follows it after an empty line and the clock sound rings.
+    // Throws a fault only when neither the clock sound nor the alarm tone gets a player.
     void start(const std::optional<taskdoc::Reminder>& reminder, std::string& message);
 
     // Called with the new message text when a player reports, while it rings, that it cannot
-    // play its file (message 202 with "<file>: <reason>"); the next sound rings then.
+    // play its file: the alarm's own message, an empty line and message 202 with
+    // "<file>: <reason>" (the latest failure only); the next sound rings then.
     void setMessageHandler(std::function<void(const std::string&)> handler) {
         m_messageHandler = std::move(handler);
     }
@@ -87,7 +88,10 @@ private:
     void playAlarmTone();
     void playFile(const std::string& path, Source source);
     void checkPlayer();
-    void startVibrating();
+    // The alarm's own message with failure below it.
+    std::string withFailure(const std::string& failure) const;
+    // True when the vibrator runs.
+    bool startVibrating();
     void stopVibrating();
 
     device::Device& m_device;
@@ -99,6 +103,8 @@ private:
     std::string m_backlightReason;
     std::function<void(const std::string&)> m_messageHandler;
     std::optional<taskdoc::Reminder> m_reminder;
+    // The window's message as start() made it, before any failure.
+    std::string m_alarmMessage;
     std::unique_ptr<device::MediaPlayer> m_player;
     std::string m_playerFile;
     Source m_playerSource = Source::AlarmSound;

@@ -1,6 +1,7 @@
 // main.cpp - reminder, the alarm program: shows an alarm's message, rings and vibrates, and
 // snoozes or dismisses it.
 #include <QApplication>
+#include <QSocketNotifier>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 #include "platform/settings_store.h"
 #include "platform/signal_channel.h"
 #include "platform/user_folders.h"
+#include "reminder/default_settings.h"
 #include "reminder/reminder_options.h"
 #include "reminder/reminder_run.h"
 #include "resources/reminder_ids.h"
@@ -35,6 +37,8 @@ document the alarm rings the clock sound.
   -h, --help           show this text
   --version            show the version
 
+Any other option prints this text to standard error and exits with status 2.
+
 Environment: BRAVIK_DEVICE=simulated records what the alarm asks of the device in
 $XDG_STATE_HOME/bravik/device.log instead of ringing.
 )";
@@ -49,6 +53,9 @@ int main(int argc, char** argv) {
         case reminder::InfoRequest::Usage:
             std::fputs(kUsage, stdout);
             return 0;
+        case reminder::InfoRequest::BadOption:
+            std::fputs(kUsage, stderr);
+            return 2;
         case reminder::InfoRequest::Version:
             std::puts("reminder (Bravik) " BRAVIK_VERSION);
             return 0;
@@ -68,7 +75,8 @@ int main(int argc, char** argv) {
     char* qtArgv[] = {argv[0], nullptr};
     QApplication application(qtArgc, qtArgv);
 
-    std::optional<platform::SettingsStore> settings;
+    std::optional<platform::SettingsStore> store;
+    const reminder::DefaultSettings defaults;
     std::optional<resources::ResourceModule> module;
     try {
         std::string modulePath;
@@ -80,13 +88,33 @@ int main(int argc, char** argv) {
         module.emplace(resources::reminderResources(), modulePath,
                        resources::SatelliteTag::LanguageIdHex);
         resources::ResourceModule::install(&*module);
-        settings.emplace(platform::SettingsStore::openDefault());
-        module->loadSatellite(resources::selectStartupLanguage(*settings));
-        ui::HomeTheme theme(*settings);
+        try {
+            store.emplace(platform::SettingsStore::openDefault());
+        } catch (...) {
+            // The alarm must ring all the same: with the defaults of a new store.
+            const std::string error = faults::currentExceptionText(
+                faults::TextRule::AnyFault, resources::loadString(ids::kUnexpectedError));
+            std::fprintf(stderr, "reminder: the settings store cannot be opened: %s\n",
+                         error.c_str());
+        }
+        const settings::Reader& settings =
+            store ? static_cast<const settings::Reader&>(*store) : defaults;
+        module->loadSatellite(resources::selectStartupLanguage(settings));
+        ui::HomeTheme theme(settings);
         theme.loadTheme();
-        reminder::runReminder(arguments, *settings, theme,
+        reminder::runReminder(arguments, settings, theme,
                               endingSignals ? &*endingSignals : nullptr);
     } catch (...) {
+        // An ending signal closes the box, as it ends the alarm.
+        std::optional<QSocketNotifier> signalNotifier;
+        if (endingSignals) {
+            signalNotifier.emplace(endingSignals->fd(), QSocketNotifier::Read);
+            QObject::connect(&*signalNotifier, &QSocketNotifier::activated, [&endingSignals] {
+                if (!endingSignals->read().empty()) {
+                    reminder::closeOpenBox();
+                }
+            });
+        }
         try {
             ui::showError(
                 nullptr, resources::loadString(ids::kExecutionFailed),

@@ -131,7 +131,32 @@ InfoRequest infoRequestOf(std::span<const std::string> arguments) {
     if (first == "--help" || first == "-h") {
         return InfoRequest::Usage;
     }
-    return first == "--version" ? InfoRequest::Version : InfoRequest::None;
+    if (first == "--version") {
+        return InfoRequest::Version;
+    }
+    // The options before the path, as parse() finds them: a user's mistyped option must not
+    // ring an alarm.
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (!argument.starts_with('-')) {
+            break;
+        }
+        const std::size_t end = argument.find_first_of("=:", 1);
+        const std::string_view name =
+            std::string_view(argument).substr(1, end == std::string::npos ? end : end - 1);
+        if (name == "ns") {
+            continue;
+        }
+        if (name != "t" && name != "time") {
+            return InfoRequest::BadOption;
+        }
+        // A value in the next argument, unless it begins with '-' (an empty value then).
+        if (end == std::string::npos && i + 1 < arguments.size() &&
+            !arguments[i + 1].starts_with('-')) {
+            ++i;
+        }
+    }
+    return InfoRequest::None;
 }
 
 std::string taskNameOf(std::string_view taskPath) {

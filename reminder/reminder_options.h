@@ -39,10 +39,11 @@ struct ReminderOptions {
     friend bool operator==(const ReminderOptions&, const ReminderOptions&) = default;
 };
 
-// What a command line asks for instead of an alarm. Only a first argument that is exactly
-// "--help" or "-h" (the usage) or "--version" asks for anything; the options of an alarm's
-// command line are other names, and its task path never begins with '-'.
-enum class InfoRequest { None, Usage, Version };
+// What a command line asks for instead of an alarm: a first argument that is exactly "--help"
+// or "-h" asks for the usage, "--version" for the version; an argument before the path that
+// begins with '-' but is none of the options above ("-t", "-time", "-ns", with their values) is
+// a BadOption, which rings nothing either. An alarm's task path never begins with '-'.
+enum class InfoRequest { None, Usage, Version, BadOption };
 InfoRequest infoRequestOf(std::span<const std::string> arguments);
 
 // The name of a task from its path: the part after the last '/', without its extension (the

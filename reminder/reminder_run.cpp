@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QSocketNotifier>
+#include <QWidget>
 #include <ctime>
 #include <optional>
 
@@ -23,7 +24,14 @@ namespace bravik::reminder {
 
 namespace ids = resources::ids::reminder;
 
-void runReminder(const std::vector<std::string>& arguments, const platform::SettingsStore& settings,
+void closeOpenBox() {
+    // Hiding a dialog ends the event loop of its exec().
+    if (QWidget* box = QApplication::activeModalWidget()) {
+        box->hide();
+    }
+}
+
+void runReminder(const std::vector<std::string>& arguments, const settings::Reader& settings,
                  ui::HomeTheme& theme, platform::SignalChannel* endingSignals) {
     std::string program;
     try {
@@ -31,9 +39,10 @@ void runReminder(const std::vector<std::string>& arguments, const platform::Sett
     } catch (const faults::IFaultBase&) {
         // Without its own path the run cannot find its snoozes, nor register one.
     }
-    const SnoozeService snooze(settings, {program, platform::joinCommandLine(arguments)},
-                               platform::NotificationClient::defaultPath(),
-                               [] { return std::time(nullptr); });
+    const SnoozeService snooze(
+        settings, {program, platform::joinCommandLine(arguments)},
+        platform::NotificationClient::defaultPath(),
+        [] { return std::chrono::system_clock::now(); }, [] { platform::ensureServiceRunning(); });
     try {
         snooze.removePendingSnoozes();
     } catch (const faults::IFaultBase&) {
@@ -59,6 +68,7 @@ void runReminder(const std::vector<std::string>& arguments, const platform::Sett
         signalNotifier.emplace(endingSignals->fd(), QSocketNotifier::Read);
         QObject::connect(&*signalNotifier, &QSocketNotifier::activated, [endingSignals, &window] {
             if (!endingSignals->read().empty()) {
+                closeOpenBox();
                 window.dismiss();
             }
         });

@@ -4,11 +4,13 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QPixmap>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "common/file_descriptor.h"
 #include "common/resource_module.h"
@@ -34,6 +36,7 @@ struct Variant {
     bool silenced;
     bool german = false;
     const char* sound = nullptr;  // the alarm's sound; none when nullptr
+    bool scrolledToEnd = false;   // End pressed, as a user reading to the last word
 };
 
 const Variant kVariants[] = {
@@ -57,6 +60,55 @@ const Variant kVariants[] = {
      "/home/user/Musik/glocke.oga"},
 };
 
+// About 2,000 characters, with marked first and last words.
+std::string longText(const std::string& first, const std::string& sentence,
+                     const std::string& last) {
+    std::string text = first + " ";
+    while (text.size() + sentence.size() + last.size() < 2000) {
+        text += sentence + " ";
+    }
+    return text + last;
+}
+
+const std::string kLongEnglish =
+    longText("FIRST", "Take the blue folder, the keys and the train tickets.", "LAST");
+const std::string kLongGerman =
+    longText("ERSTES", "Die blaue Mappe, die Schlüssel und die Fahrkarten mitnehmen.", "LETZTES");
+
+const Variant kMoreVariants[] = {
+    {"reminder-2000-characters.png", "7:00 AM Trip", kLongEnglish.c_str(), false, false},
+    {"reminder-2000-characters-de.png", "07:00 Reise", kLongGerman.c_str(), false, false, true},
+    {"reminder-2000-characters-end.png", "7:00 AM Trip", kLongEnglish.c_str(), false, false, false,
+     nullptr, true},
+    {"reminder-2000-characters-end-de.png", "07:00 Reise", kLongGerman.c_str(), false, false, true,
+     nullptr, true},
+    {"reminder-right-to-left.png", "7:00 AM Hebrew",
+     "\u05DC\u05E7\u05D5\u05DD \u05DC\u05E2\u05D1\u05D5\u05D3\u05D4! "
+     "\u05D4\u05E8\u05DB\u05D1\u05EA \u05D9\u05D5\u05E6\u05D0\u05EA "
+     "\u05D1\u05E9\u05E2\u05D4 7:42. "
+     "\u05DC\u05E7\u05D5\u05DD \u05DC\u05E2\u05D1\u05D5\u05D3\u05D4! "
+     "\u05D4\u05E8\u05DB\u05D1\u05EA \u05D9\u05D5\u05E6\u05D0\u05EA "
+     "\u05D1\u05E9\u05E2\u05D4 7:42. "
+     "\u05DC\u05E7\u05D5\u05DD \u05DC\u05E2\u05D1\u05D5\u05D3\u05D4! "
+     "\u05D4\u05E8\u05DB\u05D1\u05EA \u05D9\u05D5\u05E6\u05D0\u05EA "
+     "\u05D1\u05E9\u05E2\u05D4 7:42.",
+     false, false},
+    {"reminder-right-to-left-de.png", "07:00 Arabisch",
+     "\u0627\u0633\u062A\u064A\u0642\u0638! \u064A\u063A\u0627\u062F\u0631 "
+     "\u0627\u0644\u0642\u0637\u0627\u0631 \u0641\u064A 7:42. "
+     "\u0627\u0633\u062A\u064A\u0642\u0638! \u064A\u063A\u0627\u062F\u0631 "
+     "\u0627\u0644\u0642\u0637\u0627\u0631 \u0641\u064A 7:42. "
+     "\u0627\u0633\u062A\u064A\u0642\u0638! \u064A\u063A\u0627\u062F\u0631 "
+     "\u0627\u0644\u0642\u0637\u0627\u0631 \u0641\u064A 7:42.",
+     false, false, true},
+    {"reminder-long-path.png", "7:00 AM Wake up", "Wake up!", false, false, false,
+     "/home/user/Music/Alarm sounds/Collected/From the old phone/Backups/2019/"
+     "a-very-long-file-name-for-a-bell-that-rings-in-the-morning.oga"},
+    {"reminder-long-path-de.png", "07:00 Aufstehen", "Aufstehen!", false, false, true,
+     "/home/user/Musik/Wecktöne/Gesammelt/Vom alten Telefon/Sicherungen/2019/"
+     "ein-sehr-langer-dateiname-einer-glocke-die-morgens-laeutet.oga"},
+};
+
 std::string writeTask(const std::string& folder, const Variant& variant) {
     const std::string path = folder + "/" + variant.file + ".task";
     std::ofstream(path) << "<?xml version=\"1.0\"?>\n<task appname=\"reminder\"><reminder"
@@ -73,7 +125,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string output = argv[1];
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Offscreen unless a display (xvfb-run, a desktop) or a platform is given.
+    if (!getenv("QT_QPA_PLATFORM") && !getenv("DISPLAY")) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
     // A throwaway device: nothing of the user's settings, journal or notifications is touched.
     char home[] = "/tmp/bravik-screenshots-XXXXXX";
     if (!mkdtemp(home)) {
@@ -104,11 +159,13 @@ int main(int argc, char** argv) {
     device::SimulatedDevice device(clock, device::SimulatedDevice::defaultFolder());
     const reminder::SnoozeService snooze(settings, {"/usr/bin/reminder", ""},
                                          platform::applicationDataFolder() + "/n.db",
-                                         [] { return std::time(nullptr); });
+                                         [] { return std::chrono::system_clock::now(); });
     ui::HomeTheme theme(settings);
     theme.loadTheme();
     int failures = 0;
-    for (const Variant& variant : kVariants) {
+    std::vector<Variant> variants(std::begin(kVariants), std::end(kVariants));
+    variants.insert(variants.end(), std::begin(kMoreVariants), std::end(kMoreVariants));
+    for (const Variant& variant : variants) {
         resources::ResourceModule::install(variant.german ? &german : &module.module());
         reminder::QtTimers timers;
         const reminder::AlarmServices services{
@@ -122,6 +179,11 @@ int main(int argc, char** argv) {
         window.show();
         if (variant.silenced) {
             window.silenceAlarm();
+        }
+        QApplication::processEvents();
+        if (variant.scrolledToEnd) {
+            QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
+            QApplication::sendEvent(window.content(), &end);
         }
         QApplication::processEvents();
         const QString path = QDir(QString::fromStdString(output)).filePath(variant.file);

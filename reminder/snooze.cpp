@@ -28,19 +28,30 @@ std::chrono::milliseconds activityTimeout(const settings::Reader& settings) {
 }
 
 SnoozeService::SnoozeService(const settings::Reader& settings, RunIdentity run,
-                             std::string notificationsPath, Now now)
+                             std::string notificationsPath, Now now,
+                             std::function<void()> startService)
     : m_settings(settings),
       m_run(std::move(run)),
       m_notificationsPath(std::move(notificationsPath)),
-      m_now(std::move(now)) {}
+      m_now(std::move(now)),
+      m_startService(std::move(startService)) {}
 
 std::time_t SnoozeService::registerSnooze() const {
     if (m_run.program.empty()) {
         throw faults::W32Fault::fromSystemError(ENOENT);
     }
-    const std::time_t start = m_now() + snoozeTimeout(m_settings).count();
+    const auto due = m_now() + snoozeTimeout(m_settings);
+    const std::time_t start = static_cast<std::time_t>(
+        std::chrono::ceil<std::chrono::seconds>(due.time_since_epoch()).count());
     platform::NotificationClient client(m_notificationsPath);
     client.addInstant(start, m_run.program, m_run.commandLine);
+    if (m_startService) {
+        try {
+            m_startService();
+        } catch (...) {
+            // The entry is registered; the service serves it once anything starts it.
+        }
+    }
     return start;
 }
 

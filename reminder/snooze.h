@@ -31,19 +31,23 @@ struct RunIdentity {
 // The snooze notifications of one run.
 class SnoozeService {
 public:
-    using Now = std::function<std::time_t()>;
+    using Now = std::function<std::chrono::system_clock::time_point()>;
 
     // notificationsPath: the notification database (platform::NotificationClient::defaultPath()
-    // for the user's); now: the current instant (time(nullptr) in the program).
+    // for the user's); now: the current instant (system_clock::now() in the program);
+    // startService: makes sure the notification service runs (platform::ensureServiceRunning in
+    // the program), empty for none.
     SnoozeService(const settings::Reader& settings, RunIdentity run, std::string notificationsPath,
-                  Now now);
+                  Now now, std::function<void()> startService = {});
 
     const RunIdentity& run() const { return m_run; }
 
     // Registers a time entry that starts the run again at the instant now + snoozeTimeout(),
+    // rounded up to the next whole second (the entries hold seconds; a snooze never rings early),
     // and returns that instant: a snooze lasts its time also when the clocks change meanwhile.
-    // Throws W32Fault (ENOENT) when the run's program is unknown, and the faults of the
-    // notification client.
+    // Then starts the notification service, so that the entry is served; a service that cannot
+    // be started leaves the entry for the next start of the service. Throws W32Fault (ENOENT)
+    // when the run's program is unknown, and the faults of the notification client.
     std::time_t registerSnooze() const;
 
     // Clears the pending entries that would start this same alarm: the same program (compared
@@ -57,6 +61,7 @@ private:
     RunIdentity m_run;
     std::string m_notificationsPath;
     Now m_now;
+    std::function<void()> m_startService;
 };
 
 }  // namespace bravik::reminder

@@ -23,11 +23,20 @@ std::uint16_t stepUp(std::uint16_t current, std::uint16_t target) {
 
 }  // namespace
 
-VolumeKeeper::VolumeKeeper(device::DeviceVolume& volume)
-    : m_device(volume), m_saved(volume.read()), m_target(m_saved.value_or(0)) {}
+VolumeKeeper::VolumeKeeper(device::DeviceVolume& volume) : m_device(volume) {
+    // A volume that other alarms saved is the user's; the device has one of theirs.
+    const std::optional<device::Volume> saved = SavedVolume::recover(volume);
+    const std::optional<device::Volume> current = volume.read();
+    if (current) {
+        m_saved = saved ? saved : current;
+    }
+    m_target = m_saved.value_or(0);
+}
 
 VolumeKeeper::~VolumeKeeper() {
-    if (m_saved && m_changed && m_target != 0) {
+    if (m_shared.held()) {
+        m_shared.release(m_device, m_target != 0);
+    } else if (m_saved && m_changed && m_target != 0) {
         write(*m_saved);
     }
 }
@@ -62,6 +71,12 @@ bool VolumeKeeper::step() {
 }
 
 void VolumeKeeper::write(device::Volume volume) {
+    if (m_saved && !m_shared.held()) {
+        // An alarm that started meanwhile may have saved the user's volume first.
+        if (const auto saved = m_shared.hold(*m_saved)) {
+            m_saved = saved;
+        }
+    }
     try {
         m_device.write(volume);
         m_changed = true;

@@ -5,12 +5,18 @@
 #include <optional>
 
 #include "device/device_volume.h"
+#include "reminder/saved_volume.h"
 
 namespace bravik::reminder {
 
 // Reads and saves the device volume when it is made; its target (the full volume of this alarm)
 // is the saved volume. The alarm plays at a percentage of the target; the destructor writes the
 // saved volume back when the keeper changed the volume and the target is not 0.
+//
+// Alarms that ring at the same time share the saved volume (SavedVolume): the first one that
+// changes the volume saves the user's, later ones take that as theirs, and only the last one
+// that ends writes it back. A saved volume that a crashed alarm left behind is written back
+// when the next alarm starts.
 //
 // When the volume cannot be read (no mixer), the keeper leaves the device volume alone: every
 // operation does nothing and nothing is restored. A write that fails is ignored.
@@ -42,6 +48,7 @@ private:
     std::optional<device::Volume> m_saved;
     device::Volume m_target = 0;
     bool m_changed = false;
+    SavedVolume m_shared;
 };
 
 }  // namespace bravik::reminder

@@ -18,7 +18,8 @@ packages=(
     # documents strictly in tests.
     faketime libexpat1-dev
     sound-theme-freedesktop xdg-utils
-    # The reminder's test of the real sound path records a PulseAudio null sink with parec.
+    # The reminder's tests of the real sound path run private PulseAudio servers with a null
+    # sink each, recorded with parec.
     pulseaudio pulseaudio-utils
     # The alarm window's painting test draws text offscreen, which needs a font.
     fonts-dejavu-core

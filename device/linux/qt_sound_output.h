@@ -5,8 +5,9 @@
 
 namespace bravik::device {
 
-// A QMediaPlayer with its own QAudioOutput at full volume on the default output device. Qt
-// Multimedia shows no dialog; the player's error text is the player's error().
+// Each file is decoded by QAudioDecoder and played from memory through a QAudioSink at full
+// volume on the default output device (LoopingPlayer, QtPcmOutput). Qt Multimedia shows no
+// dialog; what goes wrong is the player's error().
 class QtSoundOutput final : public SoundOutput {
 public:
     std::unique_ptr<MediaPlayer> play(const std::string& path) override;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QTest>
 
@@ -117,7 +118,9 @@ protected:
     std::string m_notifications = platform::NotificationClient::defaultPath();
     std::string m_commandLine = "-t \"7:00 AM\" \"" + m_home.file("Alarm 1.task") + "\"";
     SnoozeService m_snooze{
-        m_settings, {"/opt/bravik/reminder", m_commandLine}, m_notifications, [] { return kNow; }};
+        m_settings, {"/opt/bravik/reminder", m_commandLine}, m_notifications, [] {
+            return std::chrono::system_clock::from_time_t(kNow);
+        }};
     ManualTimers m_timers;
     device::SimulatedDevice m_device{m_timers, device::SimulatedDevice::defaultFolder(),
                                      milliseconds(1200)};
@@ -237,7 +240,7 @@ TEST_F(AlarmWindowTest, ATaskThatCannotBeLoadedShowsMessage201AndRingsTheClockSo
 
 TEST_F(AlarmWindowTest, ASnoozeThatCannotBeRegisteredShowsMessage204) {
     const SnoozeService nowhere(m_settings, {"", m_commandLine}, m_notifications,
-                                [] { return kNow; });
+                                [] { return std::chrono::system_clock::from_time_t(kNow); });
     m_services.emplace(AlarmServices{m_settings, m_device, m_timers, nowhere, "", "", m_theme});
     AlarmWindow window(*m_services, "x", {taskFile(), false});
     window.show();
@@ -404,6 +407,98 @@ TEST(AlarmLookTest, PaintsThePictureInTwoColoursAndTheMessageCentredAndWrapped) 
     EXPECT_LE(many.right(), 240 - kMessageMargin);
     EXPECT_GT(many.height(), 3 * one.height()) << "wrapped into several lines";
     EXPECT_NEAR(many.center().y(), 145, 4);
+}
+
+}  // namespace bravik::reminder
+
+namespace bravik::reminder {
+
+TEST_F(AlarmWindowTest, AMessageLongerThanTheWindowScrollsToItsLastWords) {
+    std::string text = "FIRST";
+    while (text.size() < 2000) {
+        text += " Take the blue folder, the keys and the train tickets.";
+    }
+    text += " LAST";
+    m_home.write("Alarm 1.task", "<task><reminder sound=\"" + soundFile() + "\"><message>" + text +
+                                     "</message></reminder></task>");
+    const auto window = open();
+    window->resize(240, 320);
+    QCoreApplication::processEvents();
+    const QImage top = window->content()->grab().toImage();
+    // A press alone scrolls; the release silences the alarm, as any key's does.
+    QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
+    QCoreApplication::sendEvent(window->content(), &end);
+    QCoreApplication::processEvents();
+    const QImage bottom = window->content()->grab().toImage();
+    EXPECT_NE(top, bottom) << "the message did not move";
+    QKeyEvent home(QEvent::KeyPress, Qt::Key_Home, Qt::NoModifier);
+    QCoreApplication::sendEvent(window->content(), &home);
+    EXPECT_EQ(window->content()->grab().toImage(), top);
+    EXPECT_EQ(window->countdown(), 0) << "a press silenced the alarm";
+}
+
+TEST(AlarmLookTest, LongMessagesShrinkThenStartAtTheTopAndRightToLeftTextAlignsRight) {
+    const AlarmColours colours{QColor(0, 0, 0x80), QColor(0x20, 0x20, 0xA0), QColor(Qt::yellow)};
+    // The bounds of the text's pixels in the rows from..to (all rows when to is 0).
+    const auto textBounds = [&](const QSize& size, const QString& message, int from = 0,
+                                int to = 0) {
+        QImage image(size, QImage::Format_RGB32);
+        QPainter painter(&image);
+        paintAlarm(painter, size, colours, QImage(), message);
+        painter.end();
+        QRect bounds;
+        for (int y = from; y < (to ? to : image.height()); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (image.pixel(x, y) == colours.text.rgb()) {
+                    bounds |= QRect(x, y, 1, 1);
+                }
+            }
+        }
+        return bounds;
+    };
+    QString longText = "FIRST";
+    while (longText.size() < 2000) {
+        longText += " Take the blue folder, the keys and the train tickets.";
+    }
+    const QSize window(240, 290);
+    EXPECT_LT(textBounds(window, longText).top(), 5) << "the first words are not at the top";
+    // A painter on an image draws with the application's font.
+    const int needed = alarmHeight(QFont(), window.width(), longText);
+    EXPECT_GT(needed, window.height());
+    EXPECT_LT(textBounds({240, needed}, longText).bottom(), needed) << "the last words fit";
+
+    // A path without spaces wraps inside itself instead of running out of the window.
+    const QRect path = textBounds(window, "/home/user/" + QString(120, 'x') + ".oga");
+    EXPECT_GE(path.left(), kMessageMargin);
+    EXPECT_LE(path.right(), 240 - kMessageMargin);
+    EXPECT_GT(path.height(), 40) << "not wrapped";
+
+    // Several lines and a short last paragraph: it lies at the right for Hebrew, at the left
+    // for English.
+    const struct {
+        const char* name;
+        QString text;
+        bool atRight;
+    } kCases[] = {
+        {"Hebrew",
+         QString::fromUtf8("\u05DC\u05E7\u05D5\u05DD \u05DC\u05E2\u05D1\u05D5\u05D3\u05D4! ")
+                 .repeated(6) +
+             QString::fromUtf8("\n\u05DC\u05E7\u05D5\u05DD"),
+         true},
+        {"English", QString("Wake up now! ").repeated(12) + "\nUp", false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const QRect all = textBounds(window, c.text);
+        const QRect lastLine = textBounds(window, c.text, all.bottom() - 6, all.bottom() + 1);
+        ASSERT_LT(lastLine.width(), all.width() / 2) << "the last line is not short";
+        const int offset = lastLine.center().x() - all.center().x();
+        if (c.atRight) {
+            EXPECT_GT(offset, all.width() / 4);
+        } else {
+            EXPECT_LT(offset, -all.width() / 4);
+        }
+    }
 }
 
 }  // namespace bravik::reminder

@@ -102,6 +102,25 @@ private:
     Sound m_sound;
 };
 
+// A machine without a vibrator: starting it fails as the rumble vibrator's does.
+class NoVibratorDevice final : public device::Device {
+public:
+    explicit NoVibratorDevice(device::Device& inner) : m_inner(inner) {}
+    device::SoundOutput& sound() override { return m_inner.sound(); }
+    device::DeviceVolume& volume() override { return m_inner.volume(); }
+    device::Vibrator& vibrator() override { return m_missing; }
+    device::Backlight& backlight() override { return m_inner.backlight(); }
+
+private:
+    class Missing final : public device::Vibrator {
+    public:
+        void start() override { throw faults::W32Fault::fromSystemError(ENODEV); }
+        void stop() override {}
+    };
+    device::Device& m_inner;
+    Missing m_missing;
+};
+
 class AlertingTest : public testing::Test {
 protected:
     AlertingTest() {
@@ -350,7 +369,7 @@ TEST_F(AlertingTest, ASoundThatCannotBePlayedRingsTheClockSoundWithMessage202) {
         Reminder reminder = ring(c.sound);
         reminder.message = "Wake up";
         startAlarm(reminder);
-        EXPECT_EQ(m_message, "Can't perform task\n" + c.sound + ": " + c.reason);
+        EXPECT_EQ(m_message, "Wake up\n\nCan't perform task\n" + c.sound + ": " + c.reason);
         EXPECT_EQ(newRequests(), (Lines{"backlight held", "volume 0x80008000",
                                         std::string("play ") + kSeededClockSound}));
         endAlarm();
@@ -427,6 +446,13 @@ TEST_F(AlertingTest, WithoutAReminderTheClockSoundRingsAndWithoutThatTheAlarmTon
     EXPECT_EQ(newRequests(), (Lines{"backlight held", tone})) << "no clock sound key";
 }
 
+TEST_F(AlertingTest, AVibratingClockSoundWithoutAVibratorRingsTheTone) {
+    setClockSound("*vibrate*");
+    NoVibratorDevice device(m_device);
+    startAlarmOn(device, std::nullopt);
+    EXPECT_EQ(newRequests(), (Lines{"backlight held", "play " + alarmTone()}));
+}
+
 TEST_F(AlertingTest, APlayerThatCannotBeMadeFailsTheClockSoundToo) {
     BrokenSoundDevice broken(m_device);
     EXPECT_THROW(startAlarmOn(broken, ring(soundFile())), faults::COMFault);
@@ -471,7 +497,7 @@ TEST_F(AlertingTest, APlayerThatReportsAnErrorIsShownAndTheNextSoundRings) {
         startAlarmOn(device, reminder);
         EXPECT_EQ(m_message, "Wake up");
         m_timers.advance(seconds(2));
-        EXPECT_EQ(m_message, "Can't perform task\n" + c.message);
+        EXPECT_EQ(m_message, "Wake up\n\nCan't perform task\n" + c.message);
         Lines plays = newRequests();
         std::erase_if(plays, [](const std::string& line) { return !line.starts_with("play "); });
         // A player that works loops on.

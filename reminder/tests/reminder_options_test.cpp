@@ -98,6 +98,39 @@ TEST(ReminderOptionsTest, RefusesMalformedLinesAndTheRunGoesOnWithoutThem) {
     }
 }
 
+TEST(ReminderOptionsTest, OnlyTheReminderOwnOptionsStartAnAlarm) {
+    using R = InfoRequest;
+    const struct {
+        Arguments arguments;
+        InfoRequest request;
+    } kCases[] = {
+        {{"--help"}, R::Usage},
+        {{"-h", "/a.task"}, R::Usage},
+        {{"--version"}, R::Version},
+        {{"-help"}, R::BadOption},
+        {{"--Help"}, R::BadOption},
+        {{"-v"}, R::BadOption},
+        {{"-?"}, R::BadOption},
+        {{"--usage"}, R::BadOption},
+        {{"-x", "/y.task"}, R::BadOption},
+        {{"-x=1", "/y.task"}, R::BadOption},
+        {{"-t", "8", "-NS", "/a"}, R::BadOption},
+        {{"-ns", "-"}, R::BadOption},
+        {{"-t", "7:00", "--help"}, R::BadOption},
+        // The reminder's own options, their values, and whatever follows the path.
+        {{}, R::None},
+        {{"-t", "7:00 AM", "/a.task"}, R::None},
+        {{"-t=07:30", "-time:1", "-ns", "/x.task"}, R::None},
+        {{"-t", "-ns", "/y.task"}, R::None},
+        {{"-ns:1"}, R::None},
+        {{"/a b.task", "-x"}, R::None},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(describe(c.arguments));
+        EXPECT_EQ(infoRequestOf(c.arguments), c.request);
+    }
+}
+
 TEST(ReminderOptionsTest, TaskNamesDropTheFolderAndTheExtension) {
     const struct {
         const char* path;

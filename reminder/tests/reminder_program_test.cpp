@@ -176,15 +176,19 @@ protected:
     }
 
     // Snoozes the alarm of arguments as the real program would, with a window in this process
-    // whose run is REMINDER_PATH with those arguments. Returns the time of the snooze.
-    std::time_t snoozeInWindow(const std::vector<std::string>& arguments) {
-        std::time_t snoozedAt = 0;
-        const SnoozeService snooze(m_settings,
-                                   {REMINDER_PATH, platform::joinCommandLine(arguments)},
-                                   platform::NotificationClient::defaultPath(), [&] {
-                                       snoozedAt = std::time(nullptr);
-                                       return snoozedAt;
-                                   });
+    // whose run is REMINDER_PATH with those arguments; with startService, the snooze starts the
+    // notification service as the program's does. Returns the time of the snooze.
+    std::chrono::system_clock::time_point snoozeInWindow(const std::vector<std::string>& arguments,
+                                                         std::function<void()> startService = {}) {
+        std::chrono::system_clock::time_point snoozedAt;
+        const SnoozeService snooze(
+            m_settings, {REMINDER_PATH, platform::joinCommandLine(arguments)},
+            platform::NotificationClient::defaultPath(),
+            [&] {
+                snoozedAt = std::chrono::system_clock::now();
+                return snoozedAt;
+            },
+            std::move(startService));
         const device::SteadyClock clock;
         device::SimulatedDevice device(clock, device::SimulatedDevice::defaultFolder());
         QtTimers timers;
@@ -237,6 +241,26 @@ TEST_F(ReminderProgramTest, HelpAndVersionPrintAndRingNothing) {
     }
 }
 
+TEST_F(ReminderProgramTest, AnOptionThatIsNotTheReminderOwnPrintsTheUsageAndRingsNothing) {
+    for (const char* option : {"-help", "--Help", "-v", "-?", "--usage", "-x"}) {
+        SCOPED_TRACE(option);
+        const std::string err = m_home.file("err.txt");
+        std::filesystem::remove(err);
+        const pid_t reminder = spawn(REMINDER_PATH, {option, m_home.file("Alarm A.task")}, err);
+        int status = -1;
+        const bool ended =
+            eventually([&] { return waitpid(reminder, &status, WNOHANG) == reminder; });
+        if (!ended) {
+            kill(reminder, SIGKILL);
+            waitpid(reminder, nullptr, 0);
+        }
+        ASSERT_TRUE(ended) << "the alarm window opened";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
+        EXPECT_TRUE(files::readFile(err).starts_with("Usage: reminder")) << files::readFile(err);
+        EXPECT_TRUE(journal().empty()) << "the alarm rang";
+    }
+}
+
 TEST_F(ReminderProgramTest, EndingSignalsEndTheAlarmAsDismissDoes) {
     m_home.write("Loud.task", "<task><reminder sound=\"" + m_home.file("sounds/a.oga") +
                                   "\" vibrate=\"0\" sysoverride=\"true\"/></task>");
@@ -261,6 +285,99 @@ TEST_F(ReminderProgramTest, EndingSignalsEndTheAlarmAsDismissDoes) {
                                                  "vibrate off", "stop ", "volume 0x20002000"}));
         EXPECT_TRUE(platform::NotificationClient().list().empty()) << "a dismissed alarm snoozed";
     }
+}
+
+TEST_F(ReminderProgramTest, WithoutASettingsStoreTheAlarmRingsWithTheDefaults) {
+    // A folder where the store's file belongs: the store cannot be opened.
+    std::filesystem::create_directories(m_home.file("broken/bravik/registry.db"));
+    const testsupport::ScopedEnvironment config("XDG_CONFIG_HOME", m_home.file("broken"));
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string sound;
+    } kCases[] = {
+        {"an alarm", {"-t", "7:00", m_home.file("Alarm A.task")}, m_home.file("sounds/a.oga")},
+        {"no task: the theme's clock sound", {}, kSeededClockSound},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(m_home.file("reminder.log"));
+        const pid_t reminder = startReminder(c.arguments);
+        ASSERT_TRUE(eventually([&] { return playersOf(c.sound).contains(reminder); }))
+            << files::readFile(m_home.file("reminder.log"));
+        kill(reminder, SIGTERM);
+        int status = -1;
+        ASSERT_TRUE(eventually([&] { return waitpid(reminder, &status, WNOHANG) == reminder; }));
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_NE(files::readFile(m_home.file("reminder.log"))
+                      .find("reminder: the settings store cannot be opened: "),
+                  std::string::npos);
+    }
+}
+
+// The device volume as the simulated device holds it.
+std::string deviceVolume(const testsupport::TempHome& home) {
+    return files::readFile(home.file(".local/state/bravik/device-volume"));
+}
+
+TEST_F(ReminderProgramTest, OverlappingAlarmsLeaveTheVolumeTheyFound) {
+    const struct {
+        const char* name;
+        const char* attributesA;
+        bool aEndsFirst;
+    } kCases[] = {
+        {"A ends first", " volume=\"50\"", true},
+        {"B ends first", " volume=\"50\"", false},
+        {"A overrides, A ends first", " volume=\"50\" sysoverride=\"true\"", true},
+        {"A overrides, B ends first", " volume=\"50\" sysoverride=\"true\"", false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        m_home.write(".local/state/bravik/device-volume", "0xcccccccc\n");
+        m_home.write("A.task", "<task><reminder sound=\"" + m_home.file("sounds/a.oga") + "\"" +
+                                   c.attributesA + "/></task>");
+        m_home.write("B.task", "<task><reminder sound=\"" + m_home.file("sounds/b.oga") +
+                                   "\" volume=\"75\"/></task>");
+        const pid_t a = startReminder({"-t", "7:00", m_home.file("A.task")});
+        ASSERT_TRUE(eventually([&] { return playersOf(m_home.file("sounds/a.oga")).contains(a); }));
+        const pid_t b = startReminder({"-t", "7:00", m_home.file("B.task")});
+        ASSERT_TRUE(eventually([&] { return playersOf(m_home.file("sounds/b.oga")).contains(b); }));
+        EXPECT_NE(deviceVolume(m_home), "0xcccccccc\n");
+        for (const pid_t alarm : c.aEndsFirst ? std::vector{a, b} : std::vector{b, a}) {
+            kill(alarm, SIGTERM);
+            ASSERT_TRUE(eventually([&] { return waitpid(alarm, nullptr, WNOHANG) == alarm; }));
+        }
+        EXPECT_EQ(deviceVolume(m_home), "0xcccccccc\n");
+        std::filesystem::remove(m_home.file(".local/state/bravik/device.log"));
+    }
+}
+
+TEST_F(ReminderProgramTest, AnAlarmAfterAKilledOneGivesBackTheVolumeTheKilledOneFound) {
+    m_home.write(".local/state/bravik/device-volume", "0xcccccccc\n");
+    m_home.write("Loud.task", "<task><reminder sound=\"" + m_home.file("sounds/a.oga") +
+                                  "\" sysoverride=\"true\"/></task>");
+    m_home.write("Soft.task", "<task><reminder sound=\"" + m_home.file("sounds/b.oga") +
+                                  "\" volume=\"50\"/></task>");
+    const pid_t killed = startReminder({"-t", "7:00", m_home.file("Loud.task")});
+    ASSERT_TRUE(
+        eventually([&] { return playersOf(m_home.file("sounds/a.oga")).contains(killed); }));
+    kill(killed, SIGKILL);
+    waitpid(killed, nullptr, 0);
+    ASSERT_EQ(deviceVolume(m_home), "0xffffffff\n");
+
+    const pid_t next = startReminder({"-t", "7:00", m_home.file("Soft.task")});
+    ASSERT_TRUE(eventually([&] { return playersOf(m_home.file("sounds/b.oga")).contains(next); }));
+    std::vector<std::string> volumes;
+    for (const auto& entry : journal()) {
+        if (entry.processId == next && entry.event == "volume") {
+            volumes.push_back(entry.argument);
+        }
+    }
+    // The user's volume first, then half of it for this alarm.
+    EXPECT_EQ(volumes, (std::vector<std::string>{"0xcccccccc", "0x66666666"}));
+    kill(next, SIGTERM);
+    ASSERT_TRUE(eventually([&] { return waitpid(next, nullptr, WNOHANG) == next; }));
+    EXPECT_EQ(deviceVolume(m_home), "0xcccccccc\n");
 }
 
 // The alarm through the real device, as a desktop plays it: a PulseAudio server of the test's
@@ -339,13 +456,17 @@ TEST_F(ReminderProgramTest, SnoozedAlarmsRingAgainThroughTheNotificationService)
     const std::vector<std::string> alarmA = {"-t", "7:00 AM", m_home.file("Alarm A.task")};
     const std::vector<std::string> alarmB = {"-t", "7:05 AM", m_home.file("Alarm B.task")};
 
-    const std::time_t snoozedAt = snoozeInWindow(alarmA);
+    const auto snoozedAt = snoozeInWindow(alarmA);
     platform::NotificationClient client;
     auto entries = client.list();
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].program, REMINDER_PATH);
     EXPECT_EQ(platform::splitCommandLine(entries[0].commandLine), alarmA);
-    EXPECT_EQ(entries[0].exactInstant, snoozedAt + 3);
+    // Never early, and within the second after the snooze's end.
+    ASSERT_TRUE(entries[0].exactInstant.has_value());
+    const auto registered = std::chrono::system_clock::from_time_t(*entries[0].exactInstant);
+    EXPECT_GE(registered, snoozedAt + 3s);
+    EXPECT_LT(registered, snoozedAt + 4s);
 
     // B comes due while A sleeps: its start clears only B's own pending snoozes (here one left
     // from earlier), so A's stays.
@@ -366,6 +487,23 @@ TEST_F(ReminderProgramTest, SnoozedAlarmsRingAgainThroughTheNotificationService)
                playersOf(m_home.file("sounds/b.oga")).size() == 2;
     })) << "the snoozed alarms did not ring again";
     EXPECT_TRUE(eventually([&] { return client.list().empty(); }));
+}
+
+TEST_F(ReminderProgramTest, ASnoozeStartsTheNotificationServiceSoTheAlarmComesBack) {
+    m_settings.write(settings::Hive::LocalMachine, settings::kBravikKey, settings::kSnoozeTimeout,
+                     settings::Value::dword(1));
+    const testsupport::ScopedEnvironment service("BRAVIK_NOTIFYD", NOTIFYD_PATH);
+    ASSERT_FALSE(platform::isNotificationServiceListening());
+    snoozeInWindow({"-t", "7:00 AM", m_home.file("Alarm A.task")},
+                   [] { platform::ensureServiceRunning(); });
+    EXPECT_TRUE(eventually([&] { return !playersOf(m_home.file("sounds/a.oga")).empty(); }))
+        << "the snoozed alarm did not ring again";
+    // The service runs detached; it is this test's to end.
+    try {
+        kill(std::stoi(files::readFile(platform::runtimeFolder() + "/notifyd.pid")), SIGTERM);
+    } catch (const std::exception&) {
+        ADD_FAILURE() << "no notifyd.pid";
+    }
 }
 
 TEST_F(ReminderProgramTest, TestAlarmRingsTheAlarmOnAPrivateCopy) {

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
+#include "common/faults.h"
 #include "platform/notification_client.h"
 #include "platform/settings_store.h"
 #include "platform/wall_clock.h"
@@ -29,7 +32,9 @@ protected:
 
     SnoozeService service(std::string commandLine) {
         return SnoozeService(m_settings, {"/opt/bravik/reminder", std::move(commandLine)},
-                             platform::NotificationClient::defaultPath(), [this] { return m_now; });
+                             platform::NotificationClient::defaultPath(), [this] {
+                                 return std::chrono::system_clock::from_time_t(m_now) + m_fraction;
+                             });
     }
 
     testsupport::TempHome m_home;
@@ -37,6 +42,8 @@ protected:
     // Berlin, where 2026-10-25 02:00-02:59 happens twice: 02:55 CEST (UTC+2), the first time.
     testsupport::ScopedTimeZone m_zone{"Europe/Berlin"};
     std::time_t m_now = platform::fieldsAsUtc({2026, 10, 25, 0, 55, 0});
+    // The part of a second after m_now.
+    std::chrono::milliseconds m_fraction{0};
 };
 
 }  // namespace
@@ -65,6 +72,37 @@ TEST_F(SnoozeTest, TimeoutsAreDwordsOfFourBytesElseTheirDefaults) {
         EXPECT_EQ(snoozeTimeout(m_settings), c.snooze);
         EXPECT_EQ(activityTimeout(m_settings), c.activity);
     }
+}
+
+TEST_F(SnoozeTest, ASnoozeInTheMiddleOfASecondEndsAtTheNextWholeSecond) {
+    const struct {
+        std::chrono::milliseconds fraction;
+        std::time_t start;
+    } kCases[] = {
+        {std::chrono::milliseconds(0), m_now + 600},
+        {std::chrono::milliseconds(1), m_now + 601},
+        {std::chrono::milliseconds(700), m_now + 601},
+        {std::chrono::milliseconds(999), m_now + 601},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.fraction.count());
+        m_fraction = c.fraction;
+        EXPECT_EQ(service("-ns").registerSnooze(), c.start);
+    }
+}
+
+TEST_F(SnoozeTest, ASnoozeStartsTheServiceAndAServiceThatCannotStartLosesNothing) {
+    int starts = 0;
+    const auto make = [&](std::function<void()> start) {
+        return SnoozeService(
+            m_settings, {"/opt/bravik/reminder", "-ns"},
+            platform::NotificationClient::defaultPath(),
+            [this] { return std::chrono::system_clock::from_time_t(m_now); }, std::move(start));
+    };
+    make([&] { ++starts; }).registerSnooze();
+    EXPECT_EQ(starts, 1);
+    EXPECT_NO_THROW(make([] { throw faults::W32Fault::fromSystemError(ENOENT); }).registerSnooze());
+    EXPECT_EQ(platform::NotificationClient().list().size(), 2u);
 }
 
 TEST_F(SnoozeTest, RegistersTheRunAgainAfterTheSnoozeTimeoutAsAnInstant) {
