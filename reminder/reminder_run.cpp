@@ -12,6 +12,7 @@
 #include "platform/command_line.h"
 #include "platform/data_folders.h"
 #include "platform/notification_client.h"
+#include "platform/service_control.h"
 #include "platform/user_folders.h"
 #include "reminder/alarm_window.h"
 #include "reminder/qt_timers.h"

@@ -27,6 +27,7 @@
 #include "platform/command_line.h"
 #include "platform/notification_client.h"
 #include "platform/notification_socket.h"
+#include "platform/service_control.h"
 #include "platform/settings_store.h"
 #include "platform/user_folders.h"
 #include "reminder/alarm_window.h"
