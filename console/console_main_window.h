@@ -92,8 +92,10 @@ public:
 private:
     bool handleShortcutKey(QKeyEvent* event);
     void startSchedulerReporting();
-    // Writes the task that New Alarm or New Task has edited and lists it: in place of an entry
-    // of the same name that the editor was allowed to replace, else at its sorted place, selected.
+    // Removes the entries of exactly these names, where there are any.
+    void removeEntries(const std::vector<std::string>& names);
+    // Writes the task that New Alarm or New Task has edited (TaskChanges::create) and lists it at
+    // its sorted place, selected; the entries of the tasks it replaced go.
     void addEditedTask(TaskModel& model, EditorFlags result);
 
     ConsoleServices m_services;

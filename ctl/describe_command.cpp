@@ -10,9 +10,9 @@
 #include "common/faults.h"
 #include "common/locale.h"
 #include "common/resource_module.h"
-#include "console/core/schedule_description.h"
 #include "ctl/console_strings.h"
 #include "ctl/schedule_arguments.h"
+#include "editing/schedule_description.h"
 #include "resources/bravikmc_resources.h"
 #include "taskdoc/task_document.h"
 
@@ -90,7 +90,7 @@ int runDescribeCommand(std::span<const std::string> args, Session& session) {
             // Without a satellite for the language the console speaks English, and so does this.
             strings.loadSatellite(*language);
         }
-        const console::ScheduleDescriber describer(strings, {localeId, localeId});
+        const editing::ScheduleDescriber describer(strings, {localeId, localeId});
 
         int exitCode = kExitSuccess;
         for (std::size_t i = 0; i < schedules.size(); ++i) {

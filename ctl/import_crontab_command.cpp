@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "common/faults.h"
-#include "console/core/schedule_description.h"
 #include "ctl/command_options.h"
 #include "ctl/console_strings.h"
 #include "ctl/crontab.h"
 #include "ctl/schedule_arguments.h"
 #include "ctl/task_changes.h"
+#include "editing/schedule_description.h"
 #include "resources/bravikmc_ids.h"
 
 namespace bravik::ctl {
@@ -90,7 +90,7 @@ struct Planned {
 };
 
 std::string describeAll(const taskdoc::Task::Schedules& schedules,
-                        const console::ScheduleDescriber& describer) {
+                        const editing::ScheduleDescriber& describer) {
     std::string text;
     for (const auto& schedule : schedules) {
         if (!text.empty()) {
@@ -106,7 +106,7 @@ std::string describeAll(const taskdoc::Task::Schedules& schedules,
     return text;
 }
 
-Planned plan(const CrontabEntry& entry, const console::ScheduleDescriber& describer,
+Planned plan(const CrontabEntry& entry, const editing::ScheduleDescriber& describer,
              const faults::Wording& wording) {
     Planned planned{entry.line, "cron-" + std::to_string(entry.line), std::nullopt,
                     entry.skipReason};
@@ -140,7 +140,7 @@ int importCrontab(const ParsedOptions& options, Session& session) {
     }
 
     const auto strings = openConsoleStrings(session.settings());
-    const console::ScheduleDescriber describer(*strings, consoleDescriptionLocales(*strings));
+    const editing::ScheduleDescriber describer(*strings, consoleDescriptionLocales(*strings));
     taskdoc::TaskStore store(session.settings());
     std::vector<Planned> plans;
     for (const CrontabEntry& entry : entries) {

@@ -2,7 +2,7 @@
 #include "reminder/alerting.h"
 
 #include "common/faults.h"
-#include "reminder/clock_sound.h"
+#include "editing/clock_sound.h"
 #include "reminder/messages.h"
 #include "reminder/snooze.h"
 #include "reminder/sound_file.h"
@@ -142,12 +142,12 @@ void Alerting::applyRingSettings() {
 }
 
 void Alerting::playClockSound() {
-    const ClockSound sound = readClockSound(m_settings, m_soundsFolder);
+    const editing::ClockSound sound = editing::readClockSound(m_settings, m_soundsFolder);
     switch (sound.kind) {
-        case ClockSound::Kind::Vibrate:
+        case editing::ClockSound::Kind::Vibrate:
             startVibrating();
             return;
-        case ClockSound::Kind::File:
+        case editing::ClockSound::Kind::File:
             try {
                 checkSoundFile(sound.path);
                 playFile(sound.path, Source::ClockSound);
@@ -156,7 +156,7 @@ void Alerting::playClockSound() {
                 // A clock sound that cannot be played is no clock sound: the tone rings.
             }
             break;
-        case ClockSound::Kind::None:
+        case editing::ClockSound::Kind::None:
             break;
     }
     playAlarmTone();

@@ -1,14 +1,13 @@
 // pass.cpp - the steps of a scheduler pass, in their fixed order.
 #include "scheduler/pass.h"
 
-#include <cerrno>
+#include <map>
 #include <optional>
 #include <string_view>
 
 #include "common/faults.h"
 #include "common/resource_module.h"
 #include "common/settings.h"
-#include "platform/file_system.h"
 #include "platform/notification_client.h"
 #include "platform/settings_store.h"
 #include "resources/bravikm_ids.h"
@@ -39,7 +38,6 @@ public:
 
     void run() {
         const TimeValue effective = effectiveTime();
-        m_folder = m_context.tasks.tasksFolder();
         const TaskMap tasks = loadTasks();
         startDueTasks(tasks, effective);
         removeOwnNotifications();
@@ -67,30 +65,17 @@ private:
         return m_start.time + (m_context.clock.tickCount() - m_start.tick) * 10'000;
     }
 
-    // Every enabled task file of the folder. A missing folder holds no tasks; a folder that
-    // exists but cannot be read ends the pass, since taking it as empty would drop every
-    // wake-up without a word.
+    // Every enabled task file of the folder (TaskStore::enabledTaskFiles), each with its path.
     TaskMap loadTasks() {
-        std::vector<platform::FolderEntry> entries;
-        try {
-            entries = platform::listFolder(m_folder);
-        } catch (const faults::W32Fault& fault) {
-            if (fault.systemError() != ENOENT) {
-                throw;
-            }
-        }
         TaskMap tasks;
-        for (const auto& entry : entries) {
-            const auto parsed = taskdoc::TaskStore::parseTaskFileName(entry.name);
-            if (entry.isDirectory || !parsed || parsed->state != taskdoc::TaskState::Enabled) {
-                continue;
-            }
+        for (const auto& file : m_context.tasks.enabledTaskFiles()) {
             try {
-                auto task = std::make_shared<const taskdoc::Task>(
-                    taskdoc::loadTask(m_folder + "/" + entry.name));
-                tasks.emplace(parsed->name, std::move(task));
+                std::string path = m_context.tasks.filePath(file);
+                auto task = std::make_shared<const taskdoc::Task>(taskdoc::loadTask(path));
+                tasks.emplace(file.taskName, std::move(task));
+                m_paths.emplace(file.taskName, std::move(path));
             } catch (...) {
-                log(kCannotLoadTask, {entry.name, failureText()});
+                log(kCannotLoadTask, {file.fileName, failureText()});
             }
         }
         return tasks;
@@ -106,9 +91,10 @@ private:
                 if (occurrence > m_now) {
                     continue;
                 }
-                m_context.runTask(m_folder + "/" + name + ".task", occurrence, *task);
+                m_context.runTask(m_paths.at(name), occurrence, *task);
             } catch (...) {
-                log(kCannotExecuteTask, {name, task->appName(), task->commandLine(), failureText()});
+                log(kCannotExecuteTask,
+                    {name, task->appName(), task->commandLine(), failureText()});
             }
         }
     }
@@ -155,7 +141,8 @@ private:
     PassStart m_start;
     TimeValue m_now;
     bool m_hasStoredWakeUp = false;
-    std::string m_folder;
+    // The path of each loaded task's file, as the folder spells it.
+    std::map<std::string, std::string> m_paths;
 };
 
 }  // namespace

@@ -91,6 +91,27 @@ public:
     // lists nothing.
     std::vector<TaskFile> enumerateTaskFiles();
 
+    // The enabled task files, for the scheduler: a missing folder holds none, and a folder that
+    // exists but cannot be listed throws, since taking it as empty would drop every task without
+    // a word.
+    std::vector<TaskFile> enabledTaskFiles();
+
+    // The path of a listed file, as the folder spells it ("x.TASK" stays "x.TASK").
+    std::string filePath(const TaskFile& file);
+
+    // The file that a typed name means (existingTaskName), as enumerateTaskFiles lists it: the
+    // enabled file when both exist. None when no task of the name is listed. The one rule by
+    // which the console, bravikctl and the scheduler find a task.
+    std::optional<TaskFile> findTask(std::string_view name);
+
+    // The file of exactly this task in the state, its suffix in any case ("x.TASK"); none when
+    // there is none.
+    std::optional<TaskFile> taskFile(std::string_view name, TaskState state);
+
+    // The distinct names of the listed tasks that are the same as name (sameTaskName), the one
+    // that name means (existingTaskName) first: the tasks that a new file of name replaces.
+    std::vector<std::string> sameNameTasks(std::string_view name);
+
     // True when no file of the name exists in either state, in any case (sameTaskName). A file
     // that cannot be queried counts as absent.
     bool isTaskNameFree(std::string_view name);
@@ -111,8 +132,10 @@ public:
     void deleteTaskFiles(std::string_view name);
 
     // Resolves the name, then renames that task's file from the other state's suffix to this
-    // one's. Throws W32Fault EEXIST when a file of the target name exists in any case; nothing is
-    // changed then.
+    // one's. Throws W32Fault EEXIST when that task already has a file in the target state (its
+    // suffix in any case); nothing is changed then. A task whose name differs only in case is
+    // another task and is left alone: with "Wake.task" and "wake.task.disabled", "wake" can be
+    // enabled, since the two tasks were there before and stay two.
     void setTaskFileEnabled(std::string_view name, TaskState state);
 
     // Resolves the old name, then renames that task's file of the state to the new name's. Never

@@ -8,12 +8,12 @@
 #include <QVBoxLayout>
 
 #include "common/faults.h"
-#include "console/core/companion_launch.h"
 #include "console/editors/dialog_prompts.h"
 #include "console/editors/file_chooser.h"
 #include "console/editors/schedule_editing.h"
-#include "console/editors/schedule_presets.h"
 #include "console/editors/selector_label.h"
+#include "editing/companion_launch.h"
+#include "editing/schedule_presets.h"
 #include "platform/settings_store.h"
 #include "platform/user_folders.h"
 #include "resources/bravikmc_ids.h"

@@ -4,8 +4,8 @@
 #include <functional>
 
 #include "common/resource_module.h"
-#include "console/core/schedule_description.h"
-#include "console/editors/schedule_presets.h"
+#include "editing/schedule_description.h"
+#include "editing/schedule_presets.h"
 
 namespace bravik::taskdoc {
 class TaskStore;
@@ -15,6 +15,9 @@ class SettingsStore;
 }
 
 namespace bravik::console {
+
+// The rules of changing tasks, which the console shares with bravikctl.
+using namespace editing;
 
 // Built by the console's main window from what main() made; every reference must outlive the
 // editors.

@@ -130,6 +130,10 @@ TEST_F(TaskCommandTest, AddRefusesWhatTheConsoleRefusesAndLeavesTheFilesAlone) {
         {{"wake", "--program", "/bin/true"}, "The Task 'wake' is already exist.\n"},
         {{"  ", "--program", "/bin/true"}, "Please, specify not empty task name.\n"},
         {{"a/b", "--program", "/bin/true"}, "A task name can't contain '/'.\n"},
+        {{"a\tb", "--program", "/bin/true"},
+         "A task name can't contain control characters, such as a tab or a line break.\n"},
+        {{std::string(242, 'x'), "--program", "/bin/true"},
+         "The name is too long: a task name can have at most 241 bytes in the tasks folder.\n"},
         {{"x", "--program", " "}, "Please, specify not empty application name.\n"},
     };
     for (const auto& c : kCases) {
@@ -255,6 +259,21 @@ TEST_F(TaskCommandTest, EnableDisableAndRemoveActOnTheFilesAndStartTheScheduler)
         EXPECT_EQ(run.err,
                   std::string("bravikctl task ") + subcommand + ": no task or alarm named 'Job'\n");
     }
+}
+
+// Two tasks whose names differ only in letter case, as files copied in by hand make them: each
+// command acts on the one its name spells, as the console does.
+TEST_F(TaskCommandTest, CaseTwinsAreTwoTasksForEveryCommand) {
+    const std::string task =
+        R"(<task appname="/bin/true"><schedules><schedule hours="1"/></schedules></task>)";
+    m_home.write(std::string(kTasks) + "Wake.task", task);
+    m_home.write(std::string(kTasks) + "wake.task", task);
+    succeed({"task", "disable", "wake"});
+    EXPECT_EQ(taskFiles(), (std::set<std::string>{"Wake.task", "wake.task.disabled"}));
+    succeed({"task", "enable", "wake"});
+    EXPECT_EQ(taskFiles(), (std::set<std::string>{"Wake.task", "wake.task"}));
+    succeed({"task", "remove", "Wake"});
+    EXPECT_EQ(taskFiles(), (std::set<std::string>{"wake.task"}));
 }
 
 TEST_F(TaskCommandTest, AChangeStaysDoneWhenTheSchedulerCannotBeStarted) {

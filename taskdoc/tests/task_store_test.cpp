@@ -209,7 +209,7 @@ TEST_F(TaskStoreTest, EnableAndDisableRenameWithoutReplacing) {
         faults::FaultCode code;
     } kFailures[] = {
         {"C.task.disabled", codeFromSystemError(EEXIST)},
-        {"c.TASK.disabled", codeFromSystemError(EEXIST)},
+        {"C.TASK.DISABLED", codeFromSystemError(EEXIST)},
     };
     for (const auto& c : kFailures) {
         SCOPED_TRACE(c.existing);
@@ -276,6 +276,50 @@ TEST_F(TaskStoreTest, DisablingATwinNeitherHidesItNorLetsTheOtherTwinsDeleteRemo
               (std::vector<TaskFile>{{"a.task", "a", TaskState::Enabled}}));
 }
 
+TEST_F(TaskStoreTest, ATwinIsAnotherTaskWhoseFileNeverBlocksEnablingOrDisabling) {
+    add("Wake.task", "upper");
+    add("wake.task", "lower");
+    m_store.setTaskFileEnabled("wake", TaskState::Disabled);
+    m_store.setTaskFileEnabled("wake", TaskState::Enabled);
+    EXPECT_EQ(fileNames(), (std::vector<std::string>{"Wake.task", "wake.task"}));
+    m_store.setTaskFileEnabled("Wake", TaskState::Disabled);
+    m_store.setTaskFileEnabled("Wake", TaskState::Enabled);
+    EXPECT_EQ(fileNames(), (std::vector<std::string>{"Wake.task", "wake.task"}));
+    EXPECT_EQ(files::readFile(file("wake.task")), "lower");
+}
+
+TEST_F(TaskStoreTest, AListedFileIsFoundByTheOneRuleWithItsPath) {
+    add("x.TASK");
+    add("Backup.task.disabled");
+    add("backup.task");
+    const struct {
+        const char* typed;
+        std::optional<TaskFile> found;
+    } kCases[] = {
+        {"x", TaskFile{"x.TASK", "x", TaskState::Enabled}},
+        {"X", TaskFile{"x.TASK", "x", TaskState::Enabled}},
+        // The exact spelling first, then the enabled one of the same name.
+        {"Backup", TaskFile{"Backup.task.disabled", "Backup", TaskState::Disabled}},
+        {"backup", TaskFile{"backup.task", "backup", TaskState::Enabled}},
+        {"BACKUP", TaskFile{"backup.task", "backup", TaskState::Enabled}},
+        {"nothing", std::nullopt},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(m_store.findTask(c.typed), c.found);
+    }
+    EXPECT_EQ(m_store.filePath(*m_store.findTask("x")), file("x.TASK"));
+    // The scheduler's listing holds the enabled files as the folder spells them.
+    auto enabled = m_store.enabledTaskFiles();
+    std::sort(enabled.begin(), enabled.end(),
+              [](const TaskFile& a, const TaskFile& b) { return a.fileName < b.fileName; });
+    EXPECT_EQ(enabled, (std::vector<TaskFile>{{"backup.task", "backup", TaskState::Enabled},
+                                              {"x.TASK", "x", TaskState::Enabled}}));
+    EXPECT_EQ(m_store.sameNameTasks("BACKUP"), (std::vector<std::string>{"backup", "Backup"}));
+    EXPECT_EQ(m_store.sameNameTasks("Backup"), (std::vector<std::string>{"Backup", "backup"}));
+    EXPECT_EQ(m_store.sameNameTasks("nothing"), std::vector<std::string>{});
+}
+
 TEST(TaskNameTest, OneRuleForTheSameNameAndTheRefusedNames) {
     struct Case {
         const char* a;
@@ -283,7 +327,9 @@ TEST(TaskNameTest, OneRuleForTheSameNameAndTheRefusedNames) {
         bool same;
     };
     for (const Case& c : {Case{"Foo", "FOO", true}, Case{"\xc3\x84rger", "\xc3\xa4RGER", true},
-                          Case{"stra\xc3\x9f" "e", "STRASSE", false},
+                          Case{"stra\xc3\x9f"
+                               "e",
+                               "STRASSE", false},
                           Case{"Task 1", "Task 1 ", false}, Case{"", "", true}}) {
         EXPECT_EQ(sameTaskName(c.a, c.b), c.same) << c.a << " / " << c.b;
         EXPECT_EQ(taskNameKey(c.a) == taskNameKey(c.b), c.same) << c.a << " / " << c.b;

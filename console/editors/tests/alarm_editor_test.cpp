@@ -12,10 +12,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "console/core/companion_launch.h"
 #include "console/editors/selector_label.h"
 #include "console/editors/tests/editor_test_fixture.h"
-#include "reminder/clock_sound.h"
+#include "editing/clock_sound.h"
+#include "editing/companion_launch.h"
 #include "resources/bravikmc_ids.h"
 #include "testsupport/schedule_text.h"
 

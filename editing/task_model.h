@@ -6,7 +6,7 @@
 #include "taskdoc/task_document.h"
 #include "taskdoc/task_store.h"
 
-namespace bravik::console {
+namespace bravik::editing {
 
 // Owned by the action that opens the editor. The editors change the document and the name only
 // when Done succeeds; the state is the caller's and no editor changes it.
@@ -19,4 +19,4 @@ struct TaskModel {
     bool isNew = false;
 };
 
-}  // namespace bravik::console
+}  // namespace bravik::editing
