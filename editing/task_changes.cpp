@@ -148,6 +148,13 @@ StateChange TaskChanges::setEnabled(std::string_view name, taskdoc::TaskState st
         return StateChange::NoSuchTask;
     }
     if (file->state == state) {
+        // Both files of the task exist (copied in by hand): the other one cannot take this
+        // state's name, which the store reports as EEXIST.
+        const auto other = state == taskdoc::TaskState::Enabled ? taskdoc::TaskState::Disabled
+                                                                : taskdoc::TaskState::Enabled;
+        if (m_store.taskFile(file->taskName, other)) {
+            m_store.setTaskFileEnabled(file->taskName, state);
+        }
         return StateChange::AlreadyInState;
     }
     m_store.setTaskFileEnabled(file->taskName, state);

@@ -81,7 +81,8 @@ public:
     void update(std::string_view oldName, taskdoc::TaskState state, std::string_view newName,
                 const taskdoc::TaskDocument* changed, Replacing replacing);
 
-    // Resolves the name, then renames the task's file to the state's suffix.
+    // Resolves the name, then renames the task's file to the state's suffix. A task that has
+    // files in both states throws W32Fault EEXIST either way.
     StateChange setEnabled(std::string_view name, taskdoc::TaskState state);
 
     // Resolves the name, then deletes the task's files. False when no task has the name.
