@@ -247,7 +247,7 @@ void ConsoleMainWindow::newAlarm() {
                                          platform::systemSoundsFolder()),
                         tasks.firstFreeName(m_services.resources.string(kAlarmNameFormat)),
                         taskdoc::TaskState::Enabled, true};
-        addEditedTask(model, m_services.editors.editAlarm(this, model).result());
+        createEditedTask(model, [&] { return m_services.editors.editAlarm(this, model).result(); });
     });
 }
 
@@ -258,7 +258,7 @@ void ConsoleMainWindow::newTask() {
         TaskModel model{taskdoc::TaskDocument::create(),
                         tasks.firstFreeName(m_services.resources.string(kTaskNameFormat)),
                         taskdoc::TaskState::Enabled, true};
-        addEditedTask(model, m_services.editors.editTask(this, model).result());
+        createEditedTask(model, [&] { return m_services.editors.editTask(this, model).result(); });
     });
 }
 
@@ -275,18 +275,32 @@ void ConsoleMainWindow::removeEntries(const std::vector<std::string>& names) {
     }
 }
 
-void ConsoleMainWindow::addEditedTask(TaskModel& model, EditorFlags result) {
-    if (result.bits() == 0) {
+void ConsoleMainWindow::createEditedTask(TaskModel& model,
+                                         const std::function<EditorFlags()>& edit) {
+    taskdoc::TaskStore& tasks = m_services.tasks;
+    std::vector<std::string> replaced;
+    model.write = [&](const TaskModel& edited, EditorFlags result) {
+        replaced = tasks.sameNameTasks(edited.name);
+        TaskChanges(tasks).create(edited.name, edited.state, edited.document, replacingOf(result));
+    };
+    if (edit().bits() == 0) {
         return;
     }
-    const std::vector<std::string> replaced = m_services.tasks.sameNameTasks(model.name);
-    TaskChanges(m_services.tasks)
-        .create(model.name, model.state, model.document, replacingOf(result));
-    // The entries of the tasks that the new file replaced go with them.
-    removeEntries(replaced);
     auto item =
         makeItem(model.name, model.document, model.state == taskdoc::TaskState::Enabled, m_context);
-    m_list->selectItem(m_list->insertSorted(std::move(item)));
+    // One replaced task's entry takes the new one in its place, and the selection stays; other
+    // replaced entries go, and a new entry is listed at its sorted place, selected.
+    std::string inPlace;
+    if (!replaced.empty() && m_list->findItemByName(replaced.front()) != -1) {
+        inPlace = replaced.front();
+        replaced.erase(replaced.begin());
+    }
+    removeEntries(replaced);
+    if (inPlace.empty()) {
+        m_list->selectItem(m_list->insertSorted(std::move(item)));
+    } else {
+        m_list->replaceItem(m_list->findItemByName(inPlace), std::move(item));
+    }
     startSchedulerReporting();
 }
 
@@ -309,23 +323,27 @@ void ConsoleMainWindow::editSelected() {
         showCantLoadTask(m_services.resources, oldName);
         return;
     }
+    const taskdoc::TaskState state = item->state();
     ui::guarded(this, failure(kCantUpdateTask), [&] {
-        TaskModel model{std::move(*document), oldName, item->state()};
+        TaskModel model{std::move(*document), oldName, state};
+        std::vector<std::string> replaced;
+        model.write = [&](const TaskModel& edited, EditorFlags result) {
+            replaced.clear();
+            if (edited.name != oldName) {
+                replaced = tasks.sameNameTasks(edited.name);
+                std::erase(replaced, oldName);
+            }
+            TaskChanges(tasks).update(
+                oldName, edited.state, edited.name,
+                result.has(EditorFlags::FieldsChanged) ? &edited.document : nullptr,
+                replacingOf(result));
+        };
         const EditorFlags result = item->edit(this, model, m_services.editors).result();
         if (result.bits() == 0) {
             return;
         }
         auto newItem = item->makeSameKind(model.name, model.document,
                                           model.state == taskdoc::TaskState::Enabled, m_context);
-        std::vector<std::string> replaced;
-        if (result.has(EditorFlags::NameChanged)) {
-            replaced = tasks.sameNameTasks(model.name);
-            std::erase(replaced, oldName);
-        }
-        TaskChanges(tasks).update(
-            oldName, model.state, model.name,
-            result.has(EditorFlags::FieldsChanged) ? &model.document : nullptr,
-            replacingOf(result));
         // The entry of every task that the renamed file replaced goes; the edited one is
         // replaced by its new version, in its sorted place.
         replaced.push_back(oldName);
@@ -334,6 +352,12 @@ void ConsoleMainWindow::editSelected() {
         m_list->selectItem(m_list->insertSorted(std::move(newItem)));
         startSchedulerReporting();
     });
+    // An entry whose file went away while it was edited no longer matches the folder: the list
+    // is read again once this returns.
+    if (m_list->findItemByName(oldName) != -1 && !tasks.taskFile(oldName, state)) {
+        QMetaObject::invokeMethod(
+            this, [this] { runCommand(kRefresh); }, Qt::QueuedConnection);
+    }
 }
 
 void ConsoleMainWindow::setSelectedEnabled(bool enabled, Toggle source) {

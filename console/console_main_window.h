@@ -94,9 +94,10 @@ private:
     void startSchedulerReporting();
     // Removes the entries of exactly these names, where there are any.
     void removeEntries(const std::vector<std::string>& names);
-    // Writes the task that New Alarm or New Task has edited (TaskChanges::create) and lists it at
-    // its sorted place, selected; the entries of the tasks it replaced go.
-    void addEditedTask(TaskModel& model, EditorFlags result);
+    // Runs New Alarm's or New Task's editor (edit), whose Done writes the task
+    // (TaskChanges::create), then lists it at its sorted place, selected; the entries of the
+    // tasks it replaced go.
+    void createEditedTask(TaskModel& model, const std::function<EditorFlags()>& edit);
 
     ConsoleServices m_services;
     DescriptionContext m_context;
