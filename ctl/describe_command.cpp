@@ -12,6 +12,7 @@
 #include "common/resource_module.h"
 #include "ctl/console_strings.h"
 #include "ctl/schedule_arguments.h"
+#include "ctl/task_changes.h"
 #include "editing/schedule_description.h"
 #include "resources/bravikmc_resources.h"
 #include "taskdoc/task_document.h"
@@ -79,7 +80,8 @@ int runDescribeCommand(std::span<const std::string> args, Session& session) {
             schedules.push_back(
                 std::make_shared<taskdoc::Schedule>(parseSchedule(*parsed.schedule)));
         } else {
-            schedules = taskdoc::loadTask(*parsed.file).schedules();
+            schedules =
+                taskdoc::loadTask(taskDocumentPath(session.settings(), *parsed.file)).schedules();
         }
 
         // The locale serves as both the console's interface language and the user's locale.
@@ -111,7 +113,8 @@ int runDescribeCommand(std::span<const std::string> args, Session& session) {
     } catch (const taskdoc::Task::InvalidFormatException& error) {
         session.err() << "bravikctl describe: invalid schedule: " << formatErrorText(error) << '\n';
     } catch (const faults::IFaultBase& fault) {
-        session.err() << "bravikctl describe: " << faults::faultText(fault) << '\n';
+        session.err() << "bravikctl describe: " << consoleFaultText(session.settings(), fault)
+                      << '\n';
         return kExitFailure;
     }
     return kExitBadArguments;

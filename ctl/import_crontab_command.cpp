@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/faults.h"
+#include "common/file_descriptor.h"
 #include "ctl/command_options.h"
 #include "ctl/console_strings.h"
 #include "ctl/crontab.h"
@@ -69,15 +70,16 @@ std::string readInput(const std::string& file) {
         }
         return text.str();
     }
-    std::ifstream input(file, std::ios::binary);
-    if (!input) {
-        throw InputFailure(file + ": " + std::strerror(errno));
+    // readFile refuses a folder (EISDIR) and whatever else is not a regular file, which a
+    // stream would read as empty.
+    try {
+        return files::readFile(file);
+    } catch (const files::RefusedFile& refused) {
+        // Its text names the file already.
+        throw InputFailure(faults::faultText(refused));
+    } catch (const faults::IFaultBase& fault) {
+        throw InputFailure(file + ": " + faults::faultText(fault));
     }
-    text << input.rdbuf();
-    if (input.bad()) {
-        throw InputFailure(file + ": cannot be read");
-    }
-    return text.str();
 }
 
 // What becomes of one entry: a task's document, or the reason it is skipped.

@@ -9,6 +9,7 @@
 #include "editing/companion_launch.h"
 #include "editing/schedule_list.h"
 #include "editing/task_changes.h"
+#include "platform/file_system.h"
 #include "resources/bravikmc_ids.h"
 
 namespace bravik::ctl {
@@ -45,6 +46,18 @@ taskdoc::Task::Schedules schedulesFromArguments(const std::vector<std::string>& 
         throw Refusal(strings.string(bravikmc::kNoSchedule));
     }
     return list.entries();
+}
+
+std::string taskDocumentPath(const settings::Reader& settings, const std::string& fileOrName) {
+    if (platform::queryAttributes(fileOrName) == 0 || fileOrName.find('/') != std::string::npos) {
+        return fileOrName;
+    }
+    taskdoc::TaskStore store(settings);
+    const auto file = store.findTask(fileOrName);
+    if (!file) {
+        throw editing::NoSuchTask(fileOrName);
+    }
+    return store.filePath(*file);
 }
 
 void writeNewTask(taskdoc::TaskStore& store, std::string_view name, taskdoc::TaskState state,

@@ -35,6 +35,12 @@ void checkNewTaskName(taskdoc::TaskStore& store, std::string_view name,
 taskdoc::Task::Schedules schedulesFromArguments(const std::vector<std::string>& texts,
                                                 const resources::ResourceModule& strings);
 
+// The task document that a FILE argument means: the path itself when something is there, else,
+// for a word without '/', the file of the task of that name (TaskStore::findTask, as the console
+// and "bravikctl task" find it), throwing editing::NoSuchTask when there is none. Any other path
+// is returned as it is, so that loading it says what is missing.
+std::string taskDocumentPath(const settings::Reader& settings, const std::string& fileOrName);
+
 // Saves document atomically as the file of a new task, creating the tasks folder when it is
 // missing (editing::TaskChanges::create, replacing nothing).
 void writeNewTask(taskdoc::TaskStore& store, std::string_view name, taskdoc::TaskState state,

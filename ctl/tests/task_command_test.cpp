@@ -169,7 +169,7 @@ TEST_F(TaskCommandTest, CommandsRefuseBadArguments) {
         {{"task", "add", "x", "--program", "/bin/true"}, "Please, add at least one schedule."},
         {{"task", "add", "x", "--schedule", "minutes=0"}, "add needs --program"},
         {{"task", "add", "x", "--program", "/bin/true", "--schedule", "hours=25"},
-         "invalid hours (format error 8)"},
+         "invalid hours '25': 0 to 23"},
         {{"task", "add", "x", "--program", "/bin/true", "--schedule", "when=now"},
          "bad schedule attribute 'when=now'"},
         {{"task", "add", "x", "y", "--program", "/bin/true", "--schedule", "minutes=0"},
@@ -410,6 +410,12 @@ TEST_F(TaskCommandTest, ImportCrontabWritesOneTaskPerEntryAndReportsEach) {
     EXPECT_EQ(again.exitCode, 2);
     EXPECT_EQ(again.out, "");
     EXPECT_EQ(again.err, "bravikctl import-crontab: The Task 'cron-4' is already exist.\n");
+
+    // A folder where the crontab's file is expected.
+    const auto folder = bravikctl({"import-crontab", m_home.path()});
+    EXPECT_EQ(folder.exitCode, 1);
+    EXPECT_EQ(folder.err,
+              "bravikctl import-crontab: \"" + m_home.path() + "\" is a folder, not a file.\n");
 }
 
 TEST_F(TaskCommandTest, ImportCrontabWritesNothingForALineItCannotParse) {
