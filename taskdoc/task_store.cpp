@@ -25,6 +25,9 @@ using namespace resources::ids::shared;
 constexpr std::string_view kEnabledSuffix = ".task";
 constexpr std::string_view kDisabledSuffix = ".task.disabled";
 constexpr std::string_view kAlarmTemplateName = "alarm.tmpl";
+// The documents folder's templates folder when the user has none: one name in every language, so
+// that a template written in one is found in all.
+constexpr std::string_view kTemplatesFolderName = "Templates";
 constexpr std::string_view kDefaultTasksFolderName = "Bravik Tasks";
 constexpr std::size_t kTasksFolderBufferBytes = 550;
 constexpr std::size_t kMaxPathUnits = 260;
@@ -403,12 +406,20 @@ std::optional<std::string> TaskStore::alarmTemplatePath(AccessMode mode,
                 }
                 throw faults::MessageFault(kNoDocumentsFolder);
             }
-            folder = joinPath(documents, templatesFolderName);
+            folder = joinPath(documents, kTemplatesFolderName);
             if (text::utf16Length(folder) > kMaxPathUnits) {
                 if (!writing) {
                     return std::nullopt;
                 }
                 throw faults::W32Fault(kBadPathName);
+            }
+            // Earlier versions named the folder in the interface language; a template written
+            // there stays the one in use until one is written to the fixed folder.
+            const std::string translated = joinPath(documents, templatesFolderName);
+            if (platform::queryAttributes(joinPath(folder, kAlarmTemplateName)) != 0 &&
+                platform::queryAttributes(joinPath(translated, kAlarmTemplateName)) == 0 &&
+                text::utf16Length(translated) <= kMaxPathUnits) {
+                folder = translated;
             }
         }
         m_alarmTemplatePath = joinPath(folder, kAlarmTemplateName);

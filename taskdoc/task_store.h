@@ -144,10 +144,12 @@ public:
     // name.
     MoveResult moveTaskFile(std::string_view oldName, std::string_view newName, TaskState state);
 
-    // The alarm template "alarm.tmpl" in the templates folder. With no templates folder, the
-    // documents folder's templatesFolderName (shared string 255 "Templates" in the interface
-    // language) in either mode, so that every process reads the template where one wrote it;
-    // writing creates it. No documents folder, or a path above 260 UTF-16 code units, gives no
+    // The alarm template "alarm.tmpl" in the templates folder (XDG_TEMPLATES_DIR). With no
+    // templates folder, the documents folder's "Templates" in either mode, whatever the
+    // interface language, so that every process reads the template where one wrote it; writing
+    // creates it. A template that an earlier version wrote to the documents folder's
+    // templatesFolderName (shared string 255 in the interface language) is used while
+    // "Templates" holds none. No documents folder, or a path above 260 UTF-16 code units, gives no
     // path for reading, and throws for writing: faults::MessageFault of string 144, W32Fault
     // 0x800700A1. Once a path was made it is kept and returned for either mode; for writing, its
     // folder is created (with its parents) whenever it is missing.

@@ -583,7 +583,7 @@ TEST(AlarmTemplateTest, WritingCreatesAMissingTemplatesFolderEvenAfterReading) {
 TEST(AlarmTemplateTest, WithoutTemplatesFolderBothModesUseTheDocumentsFallback) {
     testsupport::TempHome home;
     FakeSettings settings;
-    const std::string expected = home.file("Documents/" + std::string(kTemplates) + "/alarm.tmpl");
+    const std::string expected = home.file("Documents/Templates/alarm.tmpl");
     {
         // Reading creates nothing.
         TaskStore reader(settings);
@@ -593,7 +593,7 @@ TEST(AlarmTemplateTest, WithoutTemplatesFolderBothModesUseTheDocumentsFallback) 
 
     TaskStore store(settings);
     EXPECT_EQ(store.alarmTemplatePath(AccessMode::Writing, kTemplates), expected);
-    EXPECT_TRUE(std::filesystem::is_directory(home.file("Documents/Vorlagen")));
+    EXPECT_TRUE(std::filesystem::is_directory(home.file("Documents/Templates")));
     TaskDocument::create().save(expected);
 
     // A later process reads the template where this one wrote it; the fallback folder may exist
@@ -605,7 +605,7 @@ TEST(AlarmTemplateTest, WithoutTemplatesFolderBothModesUseTheDocumentsFallback) 
 }
 
 TEST(AlarmTemplateTest, FallbackPathLongerThan260UnitsIsRefused) {
-    // The home folder, a 240-character folder and "/Vorlagen" come to more than 260.
+    // The home folder, a 240-character folder and "/Templates" come to more than 260.
     testsupport::TempHome home;
     const std::string documents = home.file(std::string(240, 'd'));
     home.write(".config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"" + documents + "\"\n");
@@ -615,7 +615,32 @@ TEST(AlarmTemplateTest, FallbackPathLongerThan260UnitsIsRefused) {
     EXPECT_EQ(
         testsupport::faultCodeOf([&] { store.alarmTemplatePath(AccessMode::Writing, kTemplates); }),
         0x800700A1u);
-    EXPECT_FALSE(std::filesystem::exists(documents + "/Vorlagen"));
+    EXPECT_FALSE(std::filesystem::exists(documents + "/Templates"));
+}
+
+// The console names the templates folder no longer in its language: a template written by an
+// English console is read by a German one, and one that a German console of an earlier version
+// wrote to "Vorlagen" is still found.
+TEST(AlarmTemplateTest, TheTemplateIsFoundWhenTheLanguageChanges) {
+    testsupport::TempHome home;
+    FakeSettings settings;
+    {
+        TaskStore english(settings);
+        const auto path = english.alarmTemplatePath(AccessMode::Writing, "Templates");
+        ASSERT_TRUE(path);
+        TaskDocument::create().save(*path);
+    }
+    TaskStore german(settings);
+    EXPECT_EQ(german.alarmTemplatePath(AccessMode::Reading, kTemplates),
+              home.file("Documents/Templates/alarm.tmpl"));
+
+    std::filesystem::remove_all(home.file("Documents/Templates"));
+    home.write("Documents/Vorlagen/alarm.tmpl", "<task appname='x'/>");
+    for (const AccessMode mode : {AccessMode::Reading, AccessMode::Writing}) {
+        TaskStore earlier(settings);
+        EXPECT_EQ(earlier.alarmTemplatePath(mode, kTemplates),
+                  home.file("Documents/Vorlagen/alarm.tmpl"));
+    }
 }
 
 }  // namespace
