@@ -53,8 +53,9 @@ struct MoveResult {
 // task "b"); "a.task" and "A.task" are two tasks, both listed, and no operation on one touches the
 // other. A name that a user typed is first resolved to the spelling that exists
 // (existingTaskName), by the one rule of the same name (sameTaskName, task_name.h: "STRASSE" is
-// not "straße"). Wherever a file is created or renamed the new name must not be the same as any
-// other file's, so that the store itself never makes two names of one task.
+// not "straße"). Wherever a file is given a new name, that name must not be the same as any other
+// file's, so that the store itself never makes two names of one task; a change of state keeps
+// the task's name and so is not refused for a twin that was there before.
 //
 // A name holding "/" would name another file, and one holding a NUL none; every operation that
 // makes a path from a name refuses it with a faults::MessageFault (shared string 273 for "/",

@@ -20,7 +20,8 @@ using namespace editing;
 class SelectorLabel;
 
 // Works on the caller's model and writes into it only when Done succeeds (commitEdits through
-// the kind's commit).
+// the kind's commit); then Done runs the model's write step, if it has one and anything changed,
+// and closes only when that did not fail.
 class DocumentEditor : public EditorDialog {
     Q_OBJECT
 

@@ -26,7 +26,8 @@ struct EditorContext {
     const resources::ResourceModule& strings;
     // The interface language's locale and the user's (descriptions, names, pickers).
     DescriptionLocales locales;
-    // Asked whether a name is taken; the editors never change the tasks folder.
+    // Asked whether a name is taken; the editors never change the tasks folder themselves (Done
+    // runs the model's write step, TaskModel::write).
     taskdoc::TaskStore& store;
     // The sound chooser remembers its folder here.
     platform::SettingsStore& settings;

@@ -199,6 +199,29 @@ TEST_F(MainWindowTest, ReplacingOneOfTwoNamesThatDifferInCaseNamesItAndListsWhat
     EXPECT_EQ(names().size(), 1u);
 }
 
+// Two tasks whose names differ only in case, as files copied in by hand make them: key 3 acts on
+// the selected one, as bravikctl's commands act on the one their name spells; and a rename that
+// changes only the letter case renames.
+TEST_F(MainWindowTest, CaseTwinsToggleWithKey3AndALetterCaseRenameRenames) {
+    writeTask("Wake", {"minutes=\"0\""});
+    writeTask("wake", {"minutes=\"0\""});
+    writeTask("nap time", {"minutes=\"0\""});
+    openWindow(&m_programEditors);
+    list().selectItem(list().findItemByName("wake"));
+    press(Qt::Key_3);
+    EXPECT_TRUE(exists(taskPath("wake", TaskState::Disabled)));
+    press(Qt::Key_3);
+    EXPECT_TRUE(exists(taskPath("wake")));
+    EXPECT_TRUE(exists(taskPath("Wake")));
+
+    list().selectItem(list().findItemByName("nap time"));
+    renameSelectedWithKeys("Nap Time");
+    EXPECT_FALSE(exists(taskPath("nap time")));
+    EXPECT_TRUE(exists(taskPath("Nap Time")));
+    EXPECT_EQ(names(), namesOnDisk());
+    EXPECT_TRUE(m_boxes.shown().empty()) << m_boxes.texts().front();
+}
+
 TEST_F(MainWindowTest, ANameThatDiffersByMoreThanSimpleCaseFoldingIsARename) {
     writeTask(
         "Stra\xc3\x9f"
