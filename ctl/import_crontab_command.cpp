@@ -11,13 +11,14 @@
 #include <vector>
 
 #include "common/faults.h"
-#include "console/core/schedule_description.h"
+#include "common/file_descriptor.h"
 #include "ctl/command_options.h"
 #include "ctl/console_strings.h"
 #include "ctl/crontab.h"
 #include "ctl/schedule_arguments.h"
 #include "ctl/service_start.h"
 #include "ctl/task_changes.h"
+#include "editing/schedule_description.h"
 #include "resources/bravikmc_ids.h"
 
 namespace bravik::ctl {
@@ -70,15 +71,16 @@ std::string readInput(const std::string& file) {
         }
         return text.str();
     }
-    std::ifstream input(file, std::ios::binary);
-    if (!input) {
-        throw InputFailure(file + ": " + std::strerror(errno));
+    // readFile refuses a folder (EISDIR) and whatever else is not a regular file, which a
+    // stream would read as empty.
+    try {
+        return files::readFile(file);
+    } catch (const files::RefusedFile& refused) {
+        // Its text names the file already.
+        throw InputFailure(faults::faultText(refused));
+    } catch (const faults::IFaultBase& fault) {
+        throw InputFailure(file + ": " + faults::faultText(fault));
     }
-    text << input.rdbuf();
-    if (input.bad()) {
-        throw InputFailure(file + ": cannot be read");
-    }
-    return text.str();
 }
 
 // What becomes of one entry: a task's document, or the reason it is skipped.
@@ -91,7 +93,7 @@ struct Planned {
 };
 
 std::string describeAll(const taskdoc::Task::Schedules& schedules,
-                        const console::ScheduleDescriber& describer) {
+                        const editing::ScheduleDescriber& describer) {
     std::string text;
     for (const auto& schedule : schedules) {
         if (!text.empty()) {
@@ -107,7 +109,7 @@ std::string describeAll(const taskdoc::Task::Schedules& schedules,
     return text;
 }
 
-Planned plan(const CrontabEntry& entry, const console::ScheduleDescriber& describer,
+Planned plan(const CrontabEntry& entry, const editing::ScheduleDescriber& describer,
              const faults::Wording& wording) {
     Planned planned{entry.line, "cron-" + std::to_string(entry.line), std::nullopt,
                     entry.skipReason};
@@ -141,7 +143,7 @@ int importCrontab(const ParsedOptions& options, Session& session) {
     }
 
     const auto strings = openConsoleStrings(session.settings());
-    const console::ScheduleDescriber describer(*strings, consoleDescriptionLocales(*strings));
+    const editing::ScheduleDescriber describer(*strings, consoleDescriptionLocales(*strings));
     taskdoc::TaskStore store(session.settings());
     std::vector<Planned> plans;
     for (const CrontabEntry& entry : entries) {

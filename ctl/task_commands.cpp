@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "common/faults.h"
+#include "ctl/console_strings.h"
 #include "ctl/occurrence_text.h"
 #include "ctl/schedule_arguments.h"
+#include "ctl/task_changes.h"
 #include "scheduler/occurrence.h"
 #include "scheduler/time_value.h"
 #include "taskdoc/schedule.h"
@@ -167,7 +169,8 @@ int runNextCommand(std::span<const std::string> args, Session& session) {
                 return scheduler::nextOccurrence(schedule, bound);
             });
         } else {
-            const taskdoc::Task task = taskdoc::loadTask(parsed.file);
+            const taskdoc::Task task =
+                taskdoc::loadTask(taskDocumentPath(session.settings(), parsed.file));
             printOccurrences(session.out(), from, parsed.count, [&](TimeValue bound) {
                 return scheduler::nextOccurrence(task, bound);
             });
@@ -178,7 +181,7 @@ int runNextCommand(std::span<const std::string> args, Session& session) {
     } catch (const taskdoc::Task::InvalidFormatException& error) {
         session.err() << "bravikctl next: invalid schedule: " << formatErrorText(error) << '\n';
     } catch (const faults::IFaultBase& fault) {
-        session.err() << "bravikctl next: " << faults::faultText(fault) << '\n';
+        session.err() << "bravikctl next: " << consoleFaultText(session.settings(), fault) << '\n';
         return kExitFailure;
     }
     return kExitBadArguments;

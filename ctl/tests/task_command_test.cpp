@@ -134,6 +134,10 @@ TEST_F(TaskCommandTest, AddRefusesWhatTheConsoleRefusesAndLeavesTheFilesAlone) {
         {{"wake", "--program", "/bin/true"}, "The Task 'wake' is already exist.\n"},
         {{"  ", "--program", "/bin/true"}, "Please, specify not empty task name.\n"},
         {{"a/b", "--program", "/bin/true"}, "A task name can't contain '/'.\n"},
+        {{"a\tb", "--program", "/bin/true"},
+         "A task name can't contain control characters, such as a tab or a line break.\n"},
+        {{std::string(242, 'x'), "--program", "/bin/true"},
+         "The name is too long: a task name can have at most 241 bytes in the tasks folder.\n"},
         {{"x", "--program", " "}, "Please, specify not empty application name.\n"},
     };
     for (const auto& c : kCases) {
@@ -169,7 +173,7 @@ TEST_F(TaskCommandTest, CommandsRefuseBadArguments) {
         {{"task", "add", "x", "--program", "/bin/true"}, "Please, add at least one schedule."},
         {{"task", "add", "x", "--schedule", "minutes=0"}, "add needs --program"},
         {{"task", "add", "x", "--program", "/bin/true", "--schedule", "hours=25"},
-         "invalid hours (format error 8)"},
+         "invalid hours '25': 0 to 23"},
         {{"task", "add", "x", "--program", "/bin/true", "--schedule", "when=now"},
          "bad schedule attribute 'when=now'"},
         {{"task", "add", "x", "y", "--program", "/bin/true", "--schedule", "minutes=0"},
@@ -259,6 +263,21 @@ TEST_F(TaskCommandTest, EnableDisableAndRemoveActOnTheFilesAndStartTheScheduler)
         EXPECT_EQ(run.err,
                   std::string("bravikctl task ") + subcommand + ": no task or alarm named 'Job'\n");
     }
+}
+
+// Two tasks whose names differ only in letter case, as files copied in by hand make them: each
+// command acts on the one its name spells, as the console does.
+TEST_F(TaskCommandTest, CaseTwinsAreTwoTasksForEveryCommand) {
+    const std::string task =
+        R"(<task appname="/bin/true"><schedules><schedule hours="1"/></schedules></task>)";
+    m_home.write(std::string(kTasks) + "Wake.task", task);
+    m_home.write(std::string(kTasks) + "wake.task", task);
+    succeed({"task", "disable", "wake"});
+    EXPECT_EQ(taskFiles(), (std::set<std::string>{"Wake.task", "wake.task.disabled"}));
+    succeed({"task", "enable", "wake"});
+    EXPECT_EQ(taskFiles(), (std::set<std::string>{"Wake.task", "wake.task"}));
+    succeed({"task", "remove", "Wake"});
+    EXPECT_EQ(taskFiles(), (std::set<std::string>{"wake.task"}));
 }
 
 TEST_F(TaskCommandTest, AChangeStaysDoneWhenTheSchedulerCannotBeStarted) {
@@ -395,6 +414,12 @@ TEST_F(TaskCommandTest, ImportCrontabWritesOneTaskPerEntryAndReportsEach) {
     EXPECT_EQ(again.exitCode, 2);
     EXPECT_EQ(again.out, "");
     EXPECT_EQ(again.err, "bravikctl import-crontab: The Task 'cron-4' is already exist.\n");
+
+    // A folder where the crontab's file is expected.
+    const auto folder = bravikctl({"import-crontab", m_home.path()});
+    EXPECT_EQ(folder.exitCode, 1);
+    EXPECT_EQ(folder.err,
+              "bravikctl import-crontab: \"" + m_home.path() + "\" is a folder, not a file.\n");
 }
 
 TEST_F(TaskCommandTest, ImportCrontabWritesNothingForALineItCannotParse) {

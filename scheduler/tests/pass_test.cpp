@@ -248,6 +248,14 @@ TEST_F(PassTest, DueTasksStartInCodeUnitOrderAndBrokenOnesAreLogged) {
     EXPECT_TRUE(sameMinute({2009, 3, 3, 8, 0, 0, 0}, *scheduledTime()));
 }
 
+// The task's path is the file's as the folder spells it, suffix case and all.
+TEST_F(PassTest, ATaskIsStartedWithThePathOfItsOwnFile) {
+    writeTask("Upper.TASK", R"(<schedule minutes="0" hours="8"/>)", "$(Taskpath)");
+    storeScheduledTime(CalendarTime{2009, 3, 2, 8, 0, 0, 0});
+    EXPECT_EQ(runPass("2009-03-02 08:00:30"), 0);
+    EXPECT_EQ(recorded(1), std::vector<std::string>{tasksFolder() + "/Upper.TASK"});
+}
+
 TEST_F(PassTest, NoFutureOccurrenceDeletesTheWakeUpAndItsNotifications) {
     writeTask("Past.task", R"(<schedule minutes="0" hours="8" years="2008"/>)", "past");
     EXPECT_EQ(runPass("2009-03-02 10:30:00"), 0);

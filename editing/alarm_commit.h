@@ -7,18 +7,18 @@
 
 #include "common/resource_module.h"
 #include "common/settings.h"
-#include "console/editors/editor_flags.h"
-#include "console/editors/schedule_list.h"
-#include "console/editors/schedule_presets.h"
-#include "console/editors/task_commit.h"
-#include "console/editors/task_model.h"
+#include "editing/editor_flags.h"
+#include "editing/schedule_list.h"
+#include "editing/schedule_presets.h"
+#include "editing/task_commit.h"
+#include "editing/task_model.h"
 #include "taskdoc/task_document.h"
 
 namespace bravik::taskdoc {
 class TaskStore;
 }
 
-namespace bravik::console {
+namespace bravik::editing {
 
 // The entries of the ring-type list, in its order; each but Vibrate and Silent plays a sound.
 enum class RingType {
@@ -80,4 +80,4 @@ taskdoc::TaskDocument newAlarmDocument(taskdoc::TaskStore& store, const settings
                                        const resources::ResourceModule& strings,
                                        const std::string& soundsFolder);
 
-}  // namespace bravik::console
+}  // namespace bravik::editing

@@ -6,7 +6,7 @@
 
 #include "common/settings.h"
 
-namespace bravik::reminder {
+namespace bravik::editing {
 
 // The clock sound: the value "Sound" of HKEY_CURRENT_USER kClockSoundKey (any type, at most
 // 250 characters), which the settings store seeds with a sound of the freedesktop theme.
@@ -27,4 +27,4 @@ inline constexpr std::string_view kClockSoundValue = "Sound";
 // soundsFolder (platform::systemSoundsFolder() on a device). Never fails.
 ClockSound readClockSound(const settings::Reader& settings, const std::string& soundsFolder);
 
-}  // namespace bravik::reminder
+}  // namespace bravik::editing

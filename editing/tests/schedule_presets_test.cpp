@@ -1,12 +1,12 @@
 // schedule_presets_test.cpp - preset recognition, the pages' schedules and the selector texts.
-#include "console/editors/schedule_presets.h"
+#include "editing/schedule_presets.h"
 
 #include <gtest/gtest.h>
 
 #include "resources/bravikmc_resources.h"
 #include "testsupport/schedule_text.h"
 
-namespace bravik::console {
+namespace bravik::editing {
 namespace {
 
 using testsupport::scheduleOf;
@@ -181,4 +181,4 @@ TEST(ValueSelectorTest, YearsTextReadsBack) {
 }
 
 }  // namespace
-}  // namespace bravik::console
+}  // namespace bravik::editing

@@ -1,5 +1,5 @@
 // companion_launch.cpp - the paths of the scheduler and the reminder, and their starts.
-#include "console/core/companion_launch.h"
+#include "editing/companion_launch.h"
 
 #include <string_view>
 #include <vector>
@@ -8,7 +8,7 @@
 #include "platform/temporary_folder.h"
 #include "platform/user_folders.h"
 
-namespace bravik::console {
+namespace bravik::editing {
 namespace {
 
 // The buffers the path values were read into, in bytes: UTF-16 code units and a terminator.
@@ -57,4 +57,4 @@ void runTestAlarm(const taskdoc::TaskDocument& document, const settings::Reader&
     platform::runExecutable(reminder, arguments);
 }
 
-}  // namespace bravik::console
+}  // namespace bravik::editing

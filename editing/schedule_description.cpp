@@ -1,5 +1,5 @@
 // schedule_description.cpp - the wording of a schedule, chosen by the kinds of its fields.
-#include "console/core/schedule_description.h"
+#include "editing/schedule_description.h"
 
 #include <bit>
 #include <cerrno>
@@ -10,7 +10,7 @@
 #include "resources/bravikmc_ids.h"
 #include "scheduler/occurrence.h"
 
-namespace bravik::console {
+namespace bravik::editing {
 namespace {
 
 using namespace resources::ids::bravikmc;
@@ -192,4 +192,4 @@ std::string describeSchedule(const Schedule& schedule, const resources::Resource
     return ScheduleDescriber(strings, locales).describe(schedule);
 }
 
-}  // namespace bravik::console
+}  // namespace bravik::editing

@@ -1,6 +1,6 @@
 // companion_launch_test.cpp - finding and starting the scheduler and the reminder, with a
 // recording program standing in for them.
-#include "console/core/companion_launch.h"
+#include "editing/companion_launch.h"
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -20,7 +20,7 @@
 #include "testsupport/fault_code.h"
 #include "testsupport/temp_home.h"
 
-namespace bravik::console {
+namespace bravik::editing {
 namespace {
 
 // Values under HKEY_LOCAL_MACHINE kBravikKey, as the settings store returns them.
@@ -186,4 +186,4 @@ TEST_F(CompanionLaunchTest, RunTestAlarmWithoutAReminderFailsAndLeavesNothingBeh
 }
 
 }  // namespace
-}  // namespace bravik::console
+}  // namespace bravik::editing

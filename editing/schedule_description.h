@@ -11,7 +11,7 @@
 #include "common/resource_module.h"
 #include "taskdoc/schedule.h"
 
-namespace bravik::console {
+namespace bravik::editing {
 
 // The locales a description is written in, as ICU locale ids ("en_US").
 struct DescriptionLocales {
@@ -77,4 +77,4 @@ std::string describeSchedule(const taskdoc::Schedule& schedule,
                              const resources::ResourceModule& strings,
                              const DescriptionLocales& locales);
 
-}  // namespace bravik::console
+}  // namespace bravik::editing

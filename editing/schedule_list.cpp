@@ -1,12 +1,12 @@
 // schedule_list.cpp - the schedules of a task while it is edited.
-#include "console/editors/schedule_list.h"
+#include "editing/schedule_list.h"
 
 #include <iterator>
 #include <memory>
 
 #include "resources/bravikmc_ids.h"
 
-namespace bravik::console {
+namespace bravik::editing {
 
 using taskdoc::Schedule;
 
@@ -67,4 +67,4 @@ std::string occursText(const ScheduleList& list, const resources::ResourceModule
     }
 }
 
-}  // namespace bravik::console
+}  // namespace bravik::editing

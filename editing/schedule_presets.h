@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "common/resource_module.h"
-#include "console/core/schedule_description.h"
+#include "editing/schedule_description.h"
 #include "taskdoc/schedule.h"
 
-namespace bravik::console {
+namespace bravik::editing {
 
 // In the order of the editor's preset list.
 enum class Preset { Once, Daily, Weekdays, Weekends, Weekly, Monthly, Custom };
@@ -91,4 +91,4 @@ std::string yearsText(const taskdoc::YearRanges& years);
 // "HH:mm:ss" -> "HH:mm". The separator is the character that follows the hours.
 std::string timeFormatWithoutSeconds(const std::string& format);
 
-}  // namespace bravik::console
+}  // namespace bravik::editing

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace bravik::console {
+namespace bravik::editing {
 
 // The flags only grow during an editor's run. After Done the caller reads them masked with
 // kResultMask: NameChanged means the model holds a new name (rename or re-create the file),
@@ -28,4 +28,4 @@ private:
     std::uint32_t m_bits = 0;
 };
 
-}  // namespace bravik::console
+}  // namespace bravik::editing

@@ -1,17 +1,17 @@
 // alarm_commit.cpp - an alarm's settings, the checks of the alarm editor's Done, a new alarm.
-#include "console/editors/alarm_commit.h"
+#include "editing/alarm_commit.h"
 
 #include <array>
 #include <chrono>
 
 #include "common/faults.h"
-#include "console/core/companion_launch.h"
-#include "console/editors/schedule_presets.h"
-#include "reminder/clock_sound.h"
+#include "editing/clock_sound.h"
+#include "editing/companion_launch.h"
+#include "editing/schedule_presets.h"
 #include "resources/bravikmc_ids.h"
 #include "taskdoc/task_store.h"
 
-namespace bravik::console {
+namespace bravik::editing {
 namespace {
 
 using namespace resources::ids::bravikmc;
@@ -163,14 +163,14 @@ taskdoc::TaskDocument newAlarmDocument(taskdoc::TaskStore& store, const settings
     setTime(daily, kAlarmTime);
     document.replaceSchedules({std::make_shared<taskdoc::Schedule>(daily)});
     taskdoc::Reminder reminder;
-    const reminder::ClockSound clock = reminder::readClockSound(settings, soundsFolder);
+    const ClockSound clock = readClockSound(settings, soundsFolder);
     switch (clock.kind) {
-        case reminder::ClockSound::Kind::None:
+        case ClockSound::Kind::None:
             break;
-        case reminder::ClockSound::Kind::Vibrate:
+        case ClockSound::Kind::Vibrate:
             reminder.vibration = taskdoc::Reminder::Vibration::VibrateOnly;
             break;
-        case reminder::ClockSound::Kind::File:
+        case ClockSound::Kind::File:
             reminder.sound = clock.path;
             break;
     }
@@ -178,4 +178,4 @@ taskdoc::TaskDocument newAlarmDocument(taskdoc::TaskStore& store, const settings
     return document;
 }
 
-}  // namespace bravik::console
+}  // namespace bravik::editing

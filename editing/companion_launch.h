@@ -7,7 +7,7 @@
 #include "common/settings.h"
 #include "taskdoc/task_document.h"
 
-namespace bravik::console {
+namespace bravik::editing {
 
 // The scheduler program: the string value "bravikm" under HKEY_LOCAL_MACHINE kBravikKey when it
 // is set (a string of up to 271 UTF-16 code units, not empty), else "bravikm" in the folder of
@@ -31,4 +31,4 @@ void startScheduler(const settings::Reader& settings);
 // Throws faults when the file cannot be written or the reminder cannot be started.
 void runTestAlarm(const taskdoc::TaskDocument& document, const settings::Reader& settings);
 
-}  // namespace bravik::console
+}  // namespace bravik::editing

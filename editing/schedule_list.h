@@ -5,12 +5,12 @@
 #include <optional>
 #include <string>
 
-#include "console/core/schedule_description.h"
+#include "editing/schedule_description.h"
 #include "taskdoc/schedule.h"
 #include "taskdoc/task.h"
 #include "taskdoc/task_document.h"
 
-namespace bravik::console {
+namespace bravik::editing {
 
 // Equality compares all six fields. Entries are shared so that the list can be written back to
 // the document without copies; a schedule under edit is a copy until the editor's Done.
@@ -49,4 +49,4 @@ private:
 std::string occursText(const ScheduleList& list, const resources::ResourceModule& strings,
                        const DescriptionLocales& locales);
 
-}  // namespace bravik::console
+}  // namespace bravik::editing

@@ -1,5 +1,5 @@
 // schedule_presets.cpp - preset recognition and the schedules of the preset pages.
-#include "console/editors/schedule_presets.h"
+#include "editing/schedule_presets.h"
 
 #include <bit>
 #include <cerrno>
@@ -8,7 +8,7 @@
 #include "common/locale.h"
 #include "resources/bravikmc_ids.h"
 
-namespace bravik::console {
+namespace bravik::editing {
 namespace {
 
 using namespace resources::ids::bravikmc;
@@ -244,4 +244,4 @@ std::string timeFormatWithoutSeconds(const std::string& format) {
     return format.substr(0, cut) + format.substr(rest);
 }
 
-}  // namespace bravik::console
+}  // namespace bravik::editing

@@ -6,15 +6,15 @@
 #include <string>
 
 #include "common/resource_module.h"
-#include "console/editors/editor_flags.h"
-#include "console/editors/schedule_list.h"
-#include "console/editors/task_model.h"
+#include "editing/editor_flags.h"
+#include "editing/schedule_list.h"
+#include "editing/task_model.h"
 
 namespace bravik::taskdoc {
 class TaskStore;
 }
 
-namespace bravik::console {
+namespace bravik::editing {
 
 // How the checks talk to the user: the editor shows message boxes, tests answer from a script.
 class EditorPrompts {
@@ -47,15 +47,17 @@ struct DocumentFields {
 };
 
 // The checks of Done, in this order; the first that fails ends them:
-//   1. the name is empty (190) or holds "/" (273) or a NUL (274);
-//   2. a new name (not the same name, taskdoc::sameTaskName) that another task has: the
-//      question fields.nameTakenQuestion, naming the task that would be replaced;
+//   1. a name that is new (any change, one of letter case only too, and every name of a new
+//      model) fails checkNewTaskName: its refusal is shown;
+//   2. a new name that other tasks have (sameTaskName; the edited task itself aside): the
+//      question fields.nameTakenQuestion, naming the first of them, which the change replaces;
 //   3. with FieldsChanged, or for a new model (it is written whatever was changed): the kind's
 //      own checks; a change here rewrites the schedules;
 //   4. with SchedulesChanged: no schedule (195).
 // Only when every check passes is the model written: the fields, the schedules (FieldsChanged is
-// added then) and the new name (NameChanged), so that a failed Done or a Cancel after it leaves
-// the model as it was. The document's setters may throw faults; the editor reports them.
+// added then) and a name that differs in any way (NameChanged), so that a failed Done or a Cancel
+// after it leaves the model as it was. The document's setters may throw faults; the editor
+// reports them.
 CommitOutcome commitEdits(TaskModel& model, const std::string& name, const ScheduleList& schedules,
                           EditorFlags& flags, taskdoc::TaskStore& store, EditorPrompts& prompts,
                           const resources::ResourceModule& strings, const DocumentFields& fields);
@@ -81,4 +83,4 @@ bool applicationExists(const std::string& application);
 // Text stripped of leading and trailing U+0020; other white space stays.
 std::string trimSpaces(std::string_view text);
 
-}  // namespace bravik::console
+}  // namespace bravik::editing

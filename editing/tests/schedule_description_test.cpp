@@ -1,5 +1,5 @@
 // schedule_description_test.cpp - the sentences of schedules in the console's own strings.
-#include "console/core/schedule_description.h"
+#include "editing/schedule_description.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include "testsupport/fault_code.h"
 #include "testsupport/schedule_text.h"
 
-namespace bravik::console {
+namespace bravik::editing {
 namespace {
 
 using testsupport::makeSchedule;
@@ -174,4 +174,4 @@ TEST_F(ScheduleDescriptionTest, FailsForAPatternThatDoesNotFitItsInserts) {
 }
 
 }  // namespace
-}  // namespace bravik::console
+}  // namespace bravik::editing

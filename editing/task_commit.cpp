@@ -1,14 +1,15 @@
 // task_commit.cpp - the checks of the editors' Done, and the task editor's own.
-#include "console/editors/task_commit.h"
+#include "editing/task_commit.h"
 
+#include "common/faults.h"
 #include "common/message_format.h"
+#include "editing/task_changes.h"
 #include "platform/file_system.h"
 #include "platform/process_start.h"
 #include "resources/bravikmc_ids.h"
-#include "taskdoc/task_name.h"
 #include "taskdoc/task_store.h"
 
-namespace bravik::console {
+namespace bravik::editing {
 namespace {
 
 using namespace resources::ids::bravikmc;
@@ -44,22 +45,23 @@ CommitOutcome commitEdits(TaskModel& model, const std::string& name, const Sched
         return CommitOutcome{false, focus};
     };
 
-    // The store refuses "/" and NUL too, but only when the file is written, after the editor has
-    // closed; here the user can still correct them.
-    switch (taskdoc::checkTaskName(name)) {
-        case taskdoc::TaskNameFault::Empty:
-            return refuse(kEmptyTaskName, EditorField::Name);
-        case taskdoc::TaskNameFault::HoldsSlash:
-            return refuse(resources::ids::shared::kBadTaskName, EditorField::Name);
-        case taskdoc::TaskNameFault::HoldsNul:
-            return refuse(resources::ids::shared::kTaskNameWithNul, EditorField::Name);
-        case taskdoc::TaskNameFault::None:
-            break;
-    }
-    const bool renamed = !taskdoc::sameTaskName(name, model.name);
-    if (renamed && !store.isTaskNameFree(name) &&
-        !prompts.ask(formatted(strings, fields.nameTakenQuestion, store.existingTaskName(name)))) {
-        return {false, EditorField::Name};
+    // A name that stays as it was is not checked again: a task copied in by hand may have one
+    // that a new task could not be given, and its other fields can still be edited.
+    const bool renamed = model.isNew || name != model.name;
+    if (renamed) {
+        if (const NameCheck check = checkNewTaskName(store, name); !check) {
+            prompts.warn(faults::faultText(nameRefusal(check), resources::wordingOf(strings)));
+            return {false, EditorField::Name};
+        }
+        // A change of letter case only leaves the task itself among those of the name.
+        std::vector<std::string> taken = store.sameNameTasks(name);
+        if (!model.isNew) {
+            std::erase(taken, model.name);
+        }
+        if (!taken.empty() &&
+            !prompts.ask(formatted(strings, fields.nameTakenQuestion, taken.front()))) {
+            return {false, EditorField::Name};
+        }
     }
 
     EditorFlags result = flags;
@@ -83,7 +85,7 @@ CommitOutcome commitEdits(TaskModel& model, const std::string& name, const Sched
         model.document.replaceSchedules(schedules.entries());
         result.add(EditorFlags::FieldsChanged);
     }
-    if (renamed) {
+    if (name != model.name) {
         model.name = name;
         result.add(EditorFlags::NameChanged);
     }
@@ -114,4 +116,4 @@ CommitOutcome commitTask(TaskModel& model, const TaskFields& fields, const Sched
     return commitEdits(model, fields.name, schedules, flags, store, prompts, strings, task);
 }
 
-}  // namespace bravik::console
+}  // namespace bravik::editing

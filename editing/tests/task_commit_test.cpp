@@ -1,5 +1,5 @@
 // task_commit_test.cpp - the schedule list rules and the checks of the task editor's Done.
-#include "console/editors/task_commit.h"
+#include "editing/task_commit.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -12,7 +12,7 @@
 #include "testsupport/schedule_text.h"
 #include "testsupport/temp_home.h"
 
-namespace bravik::console {
+namespace bravik::editing {
 namespace {
 
 using testsupport::scheduleOf;
@@ -199,13 +199,37 @@ TEST_F(TaskCommitTest, OnlyTheNameChangedReportsNameChangedOnly) {
     EXPECT_EQ(model.document.serialize(), before);
 }
 
-TEST_F(TaskCommitTest, LetterCaseAloneIsNoChange) {
+TEST_F(TaskCommitTest, ALetterCaseChangeRenamesWithoutAskingUnlessATwinHasTheName) {
     writeTask("Task 1.task");
     flags = EditorFlags();
     EXPECT_TRUE(commit({"TASK 1", "", ""}).committed);
     EXPECT_TRUE(prompts.shown.empty());
-    EXPECT_EQ(model.name, "Task 1");
-    EXPECT_EQ(flags.result(), EditorFlags());
+    EXPECT_EQ(model.name, "TASK 1");
+    EXPECT_EQ(flags.result(), EditorFlags(EditorFlags::NameChanged));
+
+    // With a twin of another case, the new name is the twin's too: that one would be replaced.
+    model.name = "Task 1";
+    flags = EditorFlags();
+    writeTask("task 1.task");
+    EXPECT_EQ(commit({"TASK 1", "", ""}).focus, EditorField::Name);
+    EXPECT_EQ(prompts.shown, (std::vector<std::string>{"ask: The Task 'task 1' is already exist.\n"
+                                                       "Would you like to replace it anyway?"}));
+}
+
+TEST_F(TaskCommitTest, ANewNameIsCheckedAndAnUnchangedOneIsNot) {
+    flags = EditorFlags();
+    EXPECT_EQ(commit({"two\nlines", "", ""}).focus, EditorField::Name);
+    EXPECT_EQ(commit({std::string(300, 'x'), "", ""}).focus, EditorField::Name);
+    EXPECT_EQ(prompts.shown,
+              (std::vector<std::string>{
+                  "warn: A task name can't contain control characters, such as a tab or a line "
+                  "break.",
+                  "warn: The name is too long: a task name can have at most 241 bytes in the "
+                  "tasks folder.",
+              }));
+    // A task copied in by hand keeps a name that a new one could not have.
+    model.name = "tab\there";
+    EXPECT_TRUE(commit({"tab\there", "", ""}).committed);
 }
 
 TEST_F(TaskCommitTest, FieldsAreStoredAsGivenAndAnEmptyCommandLineRemovesIt) {
@@ -238,4 +262,4 @@ TEST_F(TaskCommitTest, BareProgramNamesAreLookedUpInPath) {
 }
 
 }  // namespace
-}  // namespace bravik::console
+}  // namespace bravik::editing

@@ -1,9 +1,9 @@
 // clock_sound.cpp - reading the clock sound setting.
-#include "reminder/clock_sound.h"
+#include "editing/clock_sound.h"
 
 #include "common/locale.h"
 
-namespace bravik::reminder {
+namespace bravik::editing {
 namespace {
 
 // The original buffer held 251 UTF-16 units after the system folder's prefix.
@@ -31,4 +31,4 @@ ClockSound readClockSound(const settings::Reader& settings, const std::string& s
     }
 }
 
-}  // namespace bravik::reminder
+}  // namespace bravik::editing
