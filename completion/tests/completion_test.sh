@@ -66,6 +66,7 @@ bravikctl,notify,c=clear|clock-changed
 bravikctl,notify,add-event,=1
 bravikctl,import-crontab,--=--dry-run|--help|--system
 bravikctl,next,--s=--schedule
+bravikctl,list,--=--help|--json
 CASES
 [ "$failed" -eq 0 ] && echo "completion_test: every command line completes as expected"
 exit "$failed"
