@@ -6,6 +6,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath -m "${BRAVIK_PACKAGE_BUILD:-build-package}")
+# The folder is made anew: it must be a folder of its own.
+if [ "$build" = / ] || [[ $PWD/ == "$build"/* ]]; then
+    echo "package.sh: $build holds the sources; name a folder of its own" >&2
+    exit 1
+fi
 
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
