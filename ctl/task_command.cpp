@@ -48,7 +48,8 @@ show     prints the task's fields, one per line, a name and a value separated by
          state (enabled or disabled), kind (task or alarm), program, command line; for an alarm
          also message, ring, and sound and volume when it rings; then one line per schedule with
          its attributes and its description as the console shows it, and "next" with each of
-         the next five occurrences from now (YYYY-MM-DDTHH:MM, local time), or "never".
+         the next five occurrences from now (YYYY-MM-DDTHH:MM+HH:MM, as next prints them), or
+         "never".
 enable   enables the task; nothing happens when it is enabled.
 disable  disables the task; nothing happens when it is disabled.
 remove   deletes the task's files, without asking.

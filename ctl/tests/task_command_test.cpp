@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/command_line.h"
+#include "platform/user_account.h"
 #include "taskdoc/schedule.h"
 #include "taskdoc/task_document.h"
 #include "testsupport/eventually.h"
@@ -52,7 +53,7 @@ protected:
 
     testsupport::ProgramRun bravikctl(const std::vector<std::string>& args) const {
         return testsupport::runProgram(BRAVIKCTL_PATH, args, m_home.path(),
-                                       {"LC_ALL=en_US.UTF-8", "LC_MESSAGES=", "LANG="});
+                                       {"LC_ALL=en_US.UTF-8", "LC_MESSAGES=", "LANG=", "TZ=UTC"});
     }
 
     // Runs a command that must succeed and returns what it printed.
@@ -228,10 +229,10 @@ TEST_F(TaskCommandTest, ShowPrintsTheFieldsDescriptionsAndNextOccurrences) {
               "8:00 AM days: 1 months: Jan years: 2099-2102\n"
               "schedule\tminutes=30 hours=9 daysOfWeek=1-5 years=1999\t"
               "9:30 AM every day during the 1999 on weekdays\n"
-              "next\t2099-01-01T08:00\n"
-              "next\t2100-01-01T08:00\n"
-              "next\t2101-01-01T08:00\n"
-              "next\t2102-01-01T08:00\n"
+              "next\t2099-01-01T08:00+00:00\n"
+              "next\t2100-01-01T08:00+00:00\n"
+              "next\t2101-01-01T08:00+00:00\n"
+              "next\t2102-01-01T08:00+00:00\n"
               "next\tnever\n");
 }
 
@@ -388,6 +389,8 @@ TEST_F(TaskCommandTest, ImportCrontabWritesOneTaskPerEntryAndReportsEach) {
                  "0 8 1,15 * mon-fri echo \"report\" > /tmp/report\n"
                  "0 4 * * * printf \x01\n");
     const std::string printed =
+        "2\tskipped\tMAILTO=me@example.org is not kept: no output is mailed; the tasks' output "
+        "is discarded\n"
         "4\tcron-4\t3:00 AM\n"
         "5\tskipped\t@reboot runs when cron starts; a task runs only at its times\n"
         "6\tcron-6\t8:00 AM on the 1 and 15 of every month; 8:00 AM on weekdays\n"
@@ -436,6 +439,31 @@ TEST_F(TaskCommandTest, ImportCrontabWritesNothingForALineItCannotParse) {
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_EQ(missing.err,
               "bravikctl import-crontab: " + m_home.file("none") + ": No such file or directory\n");
+}
+
+TEST_F(TaskCommandTest, ImportCrontabReadsASystemCrontabOnlyWithSystem) {
+    // As a package's /etc/cron.d file: a user after the time fields.
+    m_home.write("cron.d", "SHELL=/bin/sh\n30 3 * * 0 root test -e /run/x || /usr/bin/true\n");
+    const auto refused = bravikctl({"import-crontab", m_home.file("cron.d")});
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err,
+              "bravikctl import-crontab: line 2: 'root' after the time fields is a user: this is a "
+              "system crontab (as /etc/crontab and /etc/cron.d/*); import it with --system\n");
+    EXPECT_TRUE(taskFiles().empty());
+
+    const auto system = bravikctl({"import-crontab", m_home.file("cron.d"), "--system"});
+    EXPECT_EQ(system.exitCode, 0) << system.err;
+    if (platform::userName() == "root") {
+        EXPECT_EQ(system.out, "2\tcron-2\t3:30 AM Sun\n");
+        const taskdoc::Task task = taskdoc::loadTask(taskFile("cron-2.task"));
+        EXPECT_EQ(platform::splitCommandLine(task.commandLine()),
+                  (std::vector<std::string>{"-c", "test -e /run/x || /usr/bin/true"}));
+    } else {
+        EXPECT_EQ(system.out, "2\tskipped\truns as the user 'root'; only the entries of '" +
+                                  platform::userName() + "', who imports them, become tasks\n");
+        EXPECT_TRUE(taskFiles().empty());
+    }
 }
 
 TEST_F(TaskCommandTest, ImportCrontabReadsTheStandardInput) {
