@@ -524,7 +524,11 @@ TEST_F(PassTest, ADamagedSettingsStoreLosesNotTheOccurrenceItWasWokenFor) {
         EXPECT_EQ(run.exitCode, 0);
         EXPECT_NE(run.err.find("registry.db is damaged"), std::string::npos) << run.err;
         EXPECT_EQ(recorded(1), std::vector<std::string>{"morning"});
-        EXPECT_TRUE(sameMinute({2009, 3, 3, 8, 0, 0, 0}, *scheduledTime()));
+        const auto next = scheduledTime();
+        ASSERT_TRUE(next);
+        EXPECT_TRUE(sameMinute({2009, 3, 3, 8, 0, 0, 0}, *next))
+            << next->month << "-" << next->day << " " << next->hour << ":" << next->minute << "\n"
+            << run.err;
     }
 }
 

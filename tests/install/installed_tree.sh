@@ -161,4 +161,10 @@ TASK
     if "$bravikctl" log | grep -q .; then
         fail "the pass logged errors: $("$bravikctl" log)"
     fi
+
+    # Adding the task made sure the notification service runs; stopping it leaves nothing behind.
+    "$bravikctl" notify status | grep -q '^running: process ' ||
+        fail "no notification service runs after bravikctl task add"
+    [ "$("$bravikctl" notify stop)" = "stopped the notification service" ] ||
+        fail "bravikctl notify stop did not stop the service"
 }

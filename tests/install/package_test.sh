@@ -61,4 +61,33 @@ else
         fail "setcap failed and the postinst did not say so: $(cat "$scratch/postinst.txt")"
     caps="no capability (the postinst said why)"
 fi
+# A user without privileges on the unpacked tree: an alarm added while no service runs leaves
+# one running, whose timer can wake the machine when the postinst set the capability, and
+# 'notify stop' ends it.
+if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
+    user_home=$scratch/user
+    mkdir -p "$user_home/run"
+    chmod 0755 "$scratch"
+    chmod 0700 "$user_home/run"
+    chown -R nobody:nogroup "$user_home"
+    as_user() {
+        setpriv --reuid=nobody --regid=nogroup --clear-groups \
+            env -i HOME="$user_home" XDG_RUNTIME_DIR="$user_home/run" PATH=/usr/bin:/bin \
+            "$root/usr/$programdir/bravikctl" "$@"
+    }
+    added=$(as_user alarm add Wake --message up --schedule 'minutes=45 hours=6') ||
+        fail "bravikctl alarm add failed as nobody"
+    [ "$added" = "started the notification service (bravik-notifyd)" ] ||
+        fail "bravikctl alarm add did not start the service: $added"
+    status=$(as_user notify status)
+    [[ $status == "running: process "* ]] || fail "no service runs: $status"
+    if [[ $caps == cap_wake_alarm* ]]; then
+        [[ $status == *$'\nits timer can wake the machine from suspend\n'* ]] ||
+            fail "the service's timer cannot wake the machine: $status"
+    fi
+    [ "$(as_user notify stop)" = "stopped the notification service" ] || fail "notify stop failed"
+    [ "$(as_user notify status)" = "the notification service is not running" ] ||
+        fail "the service still runs after notify stop"
+    caps="$caps; as nobody, alarm add started the service and notify stop ended it"
+fi
 echo "package_test: $(basename "$package") installs $installed_kb KiB, runs from its root, $caps"
