@@ -173,6 +173,7 @@ int addAlarm(const ParsedOptions& options, Session& session) {
                                 (commandLine.empty() ? "" : " " + commandLine));
     }
     writeNewTask(store, name, taskdoc::TaskState::Enabled, document);
+    warnIfNoTimeAhead(session, "alarm add", name, document.task());
     ensureServiceAfterChange(session, "alarm add");
     return startSchedulerAfterChange(session, "alarm add", *strings);
 }

@@ -176,6 +176,7 @@ int importCrontab(const ParsedOptions& options, Session& session) {
     for (const Planned& planned : plans) {
         if (planned.document && write) {
             writeNewTask(store, planned.name, taskdoc::TaskState::Enabled, *planned.document);
+            warnIfNoTimeAhead(session, "import-crontab", planned.name, planned.document->task());
             written = true;
         }
         session.out() << planned.line << '\t' << (planned.document ? planned.name : "skipped")

@@ -11,6 +11,7 @@
 #include "editing/task_changes.h"
 #include "platform/file_system.h"
 #include "resources/bravikmc_ids.h"
+#include "scheduler/occurrence.h"
 
 namespace bravik::ctl {
 namespace {
@@ -63,6 +64,19 @@ std::string taskDocumentPath(const settings::Reader& settings, const std::string
 void writeNewTask(taskdoc::TaskStore& store, std::string_view name, taskdoc::TaskState state,
                   const taskdoc::TaskDocument& document) {
     editing::TaskChanges(store).create(name, state, document, editing::Replacing::No);
+}
+
+void warnIfNoTimeAhead(Session& session, std::string_view command, std::string_view name,
+                       const taskdoc::Task& task) {
+    try {
+        if (scheduler::nextOccurrence(task, scheduler::localTimeNow()) != scheduler::kNever) {
+            return;
+        }
+    } catch (const faults::IFaultBase&) {
+        return;  // the scheduler reports what it cannot compute
+    }
+    session.err() << "bravikctl " << command << ": warning: '" << name
+                  << "' has no time from now on, so it will not run; it was saved all the same\n";
 }
 
 int startSchedulerAfterChange(Session& session, std::string_view command,

@@ -46,6 +46,12 @@ std::string taskDocumentPath(const settings::Reader& settings, const std::string
 void writeNewTask(taskdoc::TaskStore& store, std::string_view name, taskdoc::TaskState state,
                   const taskdoc::TaskDocument& document);
 
+// A schedule that has no time from now on (a Once date in the past, a year range that has ended,
+// a date that never comes) is saved as asked, but the user is told on standard error that it
+// will not run.
+void warnIfNoTimeAhead(Session& session, std::string_view command, std::string_view name,
+                       const taskdoc::Task& task);
+
 // Starts the scheduler as the console does after every change, so that it reads the tasks again
 // and registers the next wake-up at once. When it cannot be started, prints the console's message
 // (148) and returns kExitFailure; the change stays done. Otherwise kExitSuccess.

@@ -118,6 +118,9 @@ int addTask(const ParsedOptions& options, Session& session) {
         store, name,
         options.has("--disabled") ? taskdoc::TaskState::Disabled : taskdoc::TaskState::Enabled,
         document);
+    if (!options.has("--disabled")) {
+        warnIfNoTimeAhead(session, "task add", name, document.task());
+    }
     ensureServiceAfterChange(session, "task add");
     return startSchedulerAfterChange(session, "task add", *strings);
 }
@@ -194,6 +197,10 @@ int setEnabled(const ParsedOptions& options, Session& session, taskdoc::TaskStat
             break;
     }
     if (state == taskdoc::TaskState::Enabled) {
+        if (const auto file = store.findTask(name)) {
+            warnIfNoTimeAhead(session, "task enable", name,
+                              taskdoc::loadTask(store.filePath(*file)));
+        }
         ensureServiceAfterChange(session, "task enable");
     }
     const auto strings = openConsoleStrings(session.settings());

@@ -57,7 +57,8 @@ constexpr std::string_view kListUsage = R"(Usage: bravikctl list [--json]
 Prints every task of the tasks folder, one per line in the order of their names (UTF-16 code
 units), separated by tabs: the name, "enabled" or "disabled", "task" or "alarm", the next
 occurrence from now (YYYY-MM-DDTHH:MM+HH:MM, the local time at which it fires and its offset
-from UTC, as 'bravikctl next' prints it; or "never"), and the program. A file that cannot be
+from UTC, as 'bravikctl next' prints it; "never" when it has none, "disabled" for a disabled
+one), and the program. A file that cannot be
 read is listed as its name, its state, "-", "error: " and the reason, and "-".
 
 With --json: one JSON array of objects, in the same order, each with "name", "state", "kind"
@@ -248,7 +249,7 @@ int runListCommand(std::span<const std::string> args, Session& session) {
                 const taskdoc::Task task = document.task();
                 const TimeValue occurrence = scheduler::nextOccurrence(task, now);
                 kind = document.hasReminder() ? "alarm" : "task";
-                if (occurrence != scheduler::kNever) {
+                if (occurrence != scheduler::kNever && file.state == taskdoc::TaskState::Enabled) {
                     next = firingText(occurrence, nowInstant);
                 }
                 program = task.appName();
@@ -259,8 +260,12 @@ int runListCommand(std::span<const std::string> args, Session& session) {
             if (!json) {
                 out << name << '\t' << state << '\t';
                 if (error.empty()) {
-                    out << kind << '\t' << (next.empty() ? "never" : next) << '\t' << program
-                        << '\n';
+                    const bool enabled = file.state == taskdoc::TaskState::Enabled;
+                    out << kind << '\t'
+                        << (!enabled       ? "disabled"
+                            : next.empty() ? "never"
+                                           : next)
+                        << '\t' << program << '\n';
                 } else {
                     out << "-\terror: " << error << "\t-\n";
                 }

@@ -290,6 +290,32 @@ TEST_F(TaskCommandTest, AChangeStaysDoneWhenTheSchedulerCannotBeStarted) {
     EXPECT_EQ(taskFiles(), std::set<std::string>{"Job.task"});
 }
 
+TEST_F(TaskCommandTest, AScheduleWithNoTimeAheadIsWrittenWithAWarning) {
+    const struct {
+        std::vector<std::string> args;
+        const char* name;
+    } kCases[] = {
+        {{"alarm", "add", "Past", "--message", "m", "--schedule", "minutes=45 hours=6 years=2020"},
+         "Past"},
+        {{"task", "add", "Ended", "--program", "/bin/true", "--schedule", "years=2001-2003"},
+         "Ended"},
+        {{"task", "enable", "Old"}, "Old"},
+    };
+    succeed({"task", "add", "Old", "--program", "/bin/true", "--disabled", "--schedule",
+             "days=31 months=2"});
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const auto run = bravikctl(c.args);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.err, std::string("bravikctl ") + c.args[0] + " " + c.args[1] +
+                               ": warning: '" + c.name +
+                               "' has no time from now on, so it will not run; it was saved all "
+                               "the same\n");
+        EXPECT_TRUE(std::filesystem::exists(taskFile(std::string(c.name) + ".task")));
+    }
+    EXPECT_THAT(succeed({"list"}), testing::HasSubstr("Past\tenabled\talarm\tnever\t"));
+}
+
 TEST_F(TaskCommandTest, AlarmAddWritesTheAlarmAsTheEditorWould) {
     const std::string reminder = folderOf(BRAVIKCTL_PATH) + "reminder";
     using Vibration = Reminder::Vibration;

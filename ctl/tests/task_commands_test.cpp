@@ -184,7 +184,7 @@ TEST_F(TaskCommandsTest, ListShowsEveryTaskInCodeUnitOrder) {
     const auto run = bravikctl({"list"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     // The parser's own words say why the broken file failed; the line keeps its five fields.
-    EXPECT_THAT(run.out, testing::MatchesRegex("A\tdisabled\talarm\tnever\treminder\n"
+    EXPECT_THAT(run.out, testing::MatchesRegex("A\tdisabled\talarm\tdisabled\treminder\n"
                                                "Broken\tenabled\t-\terror: [^\t\n]+\t-\n"
                                                "b\tenabled\ttask\tnever\t/bin/true\n"));
 }
