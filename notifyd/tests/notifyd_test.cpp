@@ -40,6 +40,7 @@
 #include "testsupport/eventually.h"
 #include "testsupport/fault_code.h"
 #include "testsupport/program_run.h"
+#include "testsupport/scheduled_time.h"
 #include "testsupport/temp_home.h"
 
 extern char** environ;

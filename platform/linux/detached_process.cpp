@@ -44,6 +44,16 @@ std::vector<std::string> changedEnvironment(std::span<const std::string> changes
     return result;
 }
 
+// The arguments as exec takes them: pointers into args, then a null pointer.
+std::vector<char*> argumentVector(std::span<const std::string> args) {
+    std::vector<char*> argv;
+    for (const std::string& arg : args) {
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    }
+    argv.push_back(nullptr);
+    return argv;
+}
+
 }  // namespace
 
 pid_t startDetached(const std::string& program, std::span<const std::string> args,
@@ -54,11 +64,7 @@ pid_t startDetached(const std::string& program, std::span<const std::string> arg
         envp.push_back(entry.data());
     }
     envp.push_back(nullptr);
-    std::vector<char*> argv;
-    for (const std::string& arg : args) {
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    }
-    argv.push_back(nullptr);
+    std::vector<char*> argv = argumentVector(args);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -99,11 +105,7 @@ std::optional<std::string> outputOf(const std::string& program, std::span<const 
     }
     files::FileDescriptor reading(fds[0]);
     std::optional<files::FileDescriptor> writing(std::in_place, fds[1]);
-    std::vector<char*> argv;
-    for (const std::string& arg : args) {
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    }
-    argv.push_back(nullptr);
+    std::vector<char*> argv = argumentVector(args);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);

@@ -29,6 +29,7 @@
 #include "scheduler/time_value.h"
 #include "testsupport/eventually.h"
 #include "testsupport/program_run.h"
+#include "testsupport/scheduled_time.h"
 #include "testsupport/temp_home.h"
 
 namespace bravik::scheduler {
@@ -129,14 +130,8 @@ protected:
     }
 
     void storeScheduledTime(const CalendarTime& time) {
-        const TimeValue value = toTimeValue(time);
-        std::vector<std::uint8_t> bytes;
-        for (int i = 0; i < 8; ++i) {
-            bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-        }
-        platform::SettingsStore::openDefault().write(settings::Hive::LocalMachine,
-                                                     settings::kBravikKey, settings::kScheduledTime,
-                                                     settings::Value::binary(bytes));
+        testsupport::storeScheduledTime(
+            {time.year, time.month, time.day, time.hour, time.minute, time.second});
     }
 
     std::vector<platform::NotificationEntry> notifications() const {
