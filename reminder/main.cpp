@@ -9,6 +9,7 @@
 
 #include "common/faults.h"
 #include "common/resource_module.h"
+#include "device/display_probe.h"
 #include "platform/settings_store.h"
 #include "platform/signal_channel.h"
 #include "platform/user_folders.h"
@@ -71,9 +72,32 @@ int main(int argc, char** argv) {
             platform::kTerminateSignal, platform::kInterruptSignal, platform::kHangUpSignal});
     } catch (const faults::IFaultBase&) {
     }
+    // Qt ends the process when its window system refuses the connection, and the alarm would
+    // not ring. Without a display it rings all the same, on the offscreen platform: the user
+    // hears it, and a signal or the activity timeout ends it. A platform of the user's choice
+    // stays as it is.
+    std::optional<std::string> displayFailure;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        const device::ReachableDisplays displays = device::probeDisplays();
+        if (!displays.failure.empty()) {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+            displayFailure = displays.failure;
+        } else {
+            // A display that answered the probe but fails Qt (a missing plugin, a server that
+            // went away since) ends up offscreen too.
+            qputenv("QT_QPA_PLATFORM", displays.x11 ? "xcb;offscreen" : "wayland;offscreen");
+            displayFailure = "Qt cannot open it";
+        }
+    }
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
     QApplication application(qtArgc, qtArgv);
+    if (displayFailure && QGuiApplication::platformName() == QLatin1String("offscreen")) {
+        std::fprintf(stderr,
+                     "reminder: the alarm window cannot be shown (%s); it rings all the "
+                     "same\n",
+                     displayFailure->c_str());
+    }
 
     std::optional<platform::SettingsStore> store;
     const reminder::DefaultSettings defaults;

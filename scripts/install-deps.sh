@@ -14,6 +14,8 @@ packages=(
     # alsa the sink for machines without a sound server.
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-alsa
     libgtest-dev libgmock-dev libbenchmark-dev
+    # The reminder sees whether an X display answers before Qt opens one.
+    libxcb1-dev
     # faketime runs the scheduler at a chosen clock in end-to-end tests; expat re-reads saved
     # documents strictly in tests.
     faketime libexpat1-dev
