@@ -23,6 +23,9 @@ packages=(
     # The reminder's tests of the real sound path run private PulseAudio servers with a null
     # sink each, recorded with parec.
     pulseaudio pulseaudio-utils
+    # The reminder's sleep inhibitor is tested against dbusmock's logind on a bus of the test's
+    # own.
+    python3-dbusmock dbus-daemon
     # The alarm window's painting test draws text offscreen, which needs a font.
     fonts-dejavu-core
     # scripts/fuzz.sh builds with clang; libFuzzer and the sanitizer runtimes are only
