@@ -26,6 +26,8 @@ packages=(
     # The reminder's sleep inhibitor is tested against dbusmock's logind on a bus of the test's
     # own.
     python3-dbusmock dbus-daemon
+    # The service's test with cap_wake_alarm sets it with setcap.
+    libcap2-bin
     # The alarm window's painting test draws text offscreen, which needs a font.
     fonts-dejavu-core
     # scripts/fuzz.sh builds with clang; libFuzzer and the sanitizer runtimes are only
