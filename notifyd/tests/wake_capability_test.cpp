@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -101,6 +102,10 @@ TEST(WakeCapabilityTest, TheServiceCanWakeTheMachineAndWhatItStartsHoldsNoCapabi
     }
     ASSERT_EQ(chown(home.path().c_str(), 65534, 65534), 0);
 
+    struct statvfs fileSystem {};
+    if (statvfs(service.c_str(), &fileSystem) == 0 && (fileSystem.f_flag & ST_NOSUID) != 0) {
+        GTEST_SKIP() << "the temporary folder is mounted nosuid, which ignores file capabilities";
+    }
     // After the chown, which clears a file's capabilities.
     const std::string setcap = "/sbin/setcap cap_wake_alarm+ep '" + service + "' 2>&1";
     if (std::system(setcap.c_str()) != 0) {
