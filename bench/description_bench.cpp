@@ -6,7 +6,7 @@
 
 #include "common/resource_module.h"
 #include "common/xml_document.h"
-#include "console/core/schedule_description.h"
+#include "editing/schedule_description.h"
 #include "resources/bravikmc_resources.h"
 #include "taskdoc/schedule.h"
 #include "taskdoc/task_document.h"
@@ -38,7 +38,7 @@ void BM_DescribeSchedule(benchmark::State& state) {
     const resources::ResourceModule strings(resources::bravikmcResources(), "",
                                             resources::SatelliteTag::LanguageIdHex);
     // One describer for every line, as the console's list uses it.
-    const console::ScheduleDescriber describer(strings, {"en_US", "en_US"});
+    const editing::ScheduleDescriber describer(strings, {"en_US", "en_US"});
     for (auto _ : state) {
         benchmark::DoNotOptimize(describer.describe(schedule));
     }

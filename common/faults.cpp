@@ -76,8 +76,30 @@ W32Fault W32Fault::lastError() {
     return fromSystemError(errno);
 }
 
+namespace {
+
+// The system errors whose codes the task store and the theme raise as the system they were first
+// written for numbered them, each with the errno of its meaning. Their low bits are no errno (3
+// would read ESRCH, "No such process"; 161 and 234 are none); no errno is ever wrapped as these
+// codes, since none of our calls can fail with ESRCH.
+constexpr struct {
+    FaultCode code;
+    int error;
+} kForeignSystemErrors[] = {
+    {0x80070003, ENOENT},        // path not found
+    {0x800700A1, EINVAL},        // bad path name
+    {0x800700EA, ENAMETOOLONG},  // more data: a path longer than its buffer
+};
+
+}  // namespace
+
 int W32Fault::systemError() const noexcept {
     const FaultCode code = storedCode();
+    for (const auto& foreign : kForeignSystemErrors) {
+        if (foreign.code == code) {
+            return foreign.error;
+        }
+    }
     return ((code >> 16) & 0x1FFF) == kSystemFacility ? static_cast<int>(code & 0xFFFF) : 0;
 }
 
@@ -92,11 +114,10 @@ const std::u16string& W32Fault::systemText() const noexcept {
     if (!m_lookedUp) {
         m_lookedUp = true;
         try {
-            const FaultCode code = storedCode();
-            const int error = static_cast<int>(code & 0xFFFF);
+            const int error = systemError();
             // Only wrapped system errors have a system text; strerrorname_np() tells a known
             // errno from one that strerror would call "Unknown error".
-            if (((code >> 16) & 0x1FFF) == kSystemFacility && strerrorname_np(error) != nullptr) {
+            if (error > 0 && strerrorname_np(error) != nullptr) {
                 char buffer[256];
                 const char* message = strerror_r(error, buffer, sizeof buffer);
                 if (auto wide = text::toWide(message)) {

@@ -10,9 +10,10 @@
 #include "common/locale.h"
 #include "common/message_format.h"
 #include "console/about_box.h"
-#include "console/core/companion_launch.h"
-#include "console/editors/alarm_commit.h"
 #include "console/task_load_failure.h"
+#include "editing/alarm_commit.h"
+#include "editing/companion_launch.h"
+#include "editing/task_changes.h"
 #include "platform/file_system.h"
 #include "platform/process_start.h"
 #include "platform/settings_store.h"
@@ -246,7 +247,7 @@ void ConsoleMainWindow::newAlarm() {
                                          platform::systemSoundsFolder()),
                         tasks.firstFreeName(m_services.resources.string(kAlarmNameFormat)),
                         taskdoc::TaskState::Enabled, true};
-        addEditedTask(model, m_services.editors.editAlarm(this, model).result());
+        createEditedTask(model, [&] { return m_services.editors.editAlarm(this, model).result(); });
     });
 }
 
@@ -257,99 +258,106 @@ void ConsoleMainWindow::newTask() {
         TaskModel model{taskdoc::TaskDocument::create(),
                         tasks.firstFreeName(m_services.resources.string(kTaskNameFormat)),
                         taskdoc::TaskState::Enabled, true};
-        addEditedTask(model, m_services.editors.editTask(this, model).result());
+        createEditedTask(model, [&] { return m_services.editors.editTask(this, model).result(); });
     });
 }
 
-void ConsoleMainWindow::addEditedTask(TaskModel& model, EditorFlags result) {
-    if (result.bits() == 0) {
+// A name the editor changed may be one that other tasks have: the user agreed to replace them.
+Replacing replacingOf(EditorFlags result) {
+    return result.has(EditorFlags::NameChanged) ? Replacing::SameNameTasks : Replacing::No;
+}
+
+void ConsoleMainWindow::removeEntries(const std::vector<std::string>& names) {
+    for (const std::string& name : names) {
+        if (const int index = m_list->findItemByName(name); index != -1) {
+            m_list->removeItem(index);
+        }
+    }
+}
+
+void ConsoleMainWindow::createEditedTask(TaskModel& model,
+                                         const std::function<EditorFlags()>& edit) {
+    taskdoc::TaskStore& tasks = m_services.tasks;
+    std::vector<std::string> replaced;
+    model.write = [&](const TaskModel& edited, EditorFlags result) {
+        replaced = tasks.sameNameTasks(edited.name);
+        TaskChanges(tasks).create(edited.name, edited.state, edited.document, replacingOf(result));
+    };
+    if (edit().bits() == 0) {
         return;
     }
-    taskdoc::TaskStore& tasks = m_services.tasks;
-    int target = -1;
-    if (result.has(EditorFlags::NameChanged)) {
-        // The task the editor's question named, which the new file replaces.
-        const std::string replaced = tasks.existingTaskName(model.name);
-        tasks.deleteTaskFiles(replaced);
-        target = m_list->findItemByName(replaced);
-    }
-    model.document.save(tasks.taskFilePath(model.name, model.state));
     auto item =
         makeItem(model.name, model.document, model.state == taskdoc::TaskState::Enabled, m_context);
-    if (target == -1) {
+    // One replaced task's entry takes the new one in its place, and the selection stays; other
+    // replaced entries go, and a new entry is listed at its sorted place, selected.
+    std::string inPlace;
+    if (!replaced.empty() && m_list->findItemByName(replaced.front()) != -1) {
+        inPlace = replaced.front();
+        replaced.erase(replaced.begin());
+    }
+    removeEntries(replaced);
+    if (inPlace.empty()) {
         m_list->selectItem(m_list->insertSorted(std::move(item)));
     } else {
-        m_list->replaceItem(target, std::move(item));
+        m_list->replaceItem(m_list->findItemByName(inPlace), std::move(item));
     }
     startSchedulerReporting();
 }
 
 void ConsoleMainWindow::editSelected() {
     m_list->finishLoading();
-    int index = m_list->selectedIndex();
-    const TaskListItem* item = m_list->itemAt(index);
+    const TaskListItem* item = m_list->itemAt(m_list->selectedIndex());
     if (!item) {
         return;
     }
     taskdoc::TaskStore& tasks = m_services.tasks;
     const std::string oldName = item->name();
     std::optional<taskdoc::TaskDocument> document;
-    std::string path;
     try {
-        path = tasks.taskFilePath(oldName, item->state());
-        document = taskdoc::TaskDocument::open(path);
+        const auto file = tasks.taskFile(oldName, item->state());
+        if (!file) {
+            throw NoSuchTask(oldName);
+        }
+        document = taskdoc::TaskDocument::open(tasks.filePath(*file));
     } catch (...) {
         showCantLoadTask(m_services.resources, oldName);
         return;
     }
+    const taskdoc::TaskState state = item->state();
     ui::guarded(this, failure(kCantUpdateTask), [&] {
-        TaskModel model{std::move(*document), oldName, item->state()};
+        TaskModel model{std::move(*document), oldName, state};
+        std::vector<std::string> replaced;
+        model.write = [&](const TaskModel& edited, EditorFlags result) {
+            replaced.clear();
+            if (edited.name != oldName) {
+                replaced = tasks.sameNameTasks(edited.name);
+                std::erase(replaced, oldName);
+            }
+            TaskChanges(tasks).update(
+                oldName, edited.state, edited.name,
+                result.has(EditorFlags::FieldsChanged) ? &edited.document : nullptr,
+                replacingOf(result));
+        };
         const EditorFlags result = item->edit(this, model, m_services.editors).result();
         if (result.bits() == 0) {
             return;
         }
-        if (result.has(EditorFlags::FieldsChanged)) {
-            model.document.save(path);
-        }
         auto newItem = item->makeSameKind(model.name, model.document,
                                           model.state == taskdoc::TaskState::Enabled, m_context);
-        bool insert = false;
-        if (result.has(EditorFlags::NameChanged)) {
-            // The task the editor's question named, which the renamed file replaces.
-            const std::string replaced = tasks.existingTaskName(model.name);
-            tasks.deleteTaskFiles(replaced);
-            m_list->removeItem(m_list->selectedIndex());
-            item = nullptr;  // destroyed with its entry
-            const int target = m_list->findItemByName(replaced);
-            if (target == -1) {
-                insert = true;
-            } else {
-                index = target;
-            }
-            const taskdoc::MoveResult moved = tasks.moveTaskFile(oldName, model.name, model.state);
-            if (!moved) {
-                const auto fault = faults::W32Fault::fromSystemError(moved.error);
-                ui::showError(this, m_services.resources.string(kError),
-                              resources::formatMessage(m_services.resources.string(kCantRenameTask),
-                                                       {faults::faultText(fault)})
-                                  .value_or(faults::faultText(fault)));
-                // The list no longer matches the folder: it is read again once this returns.
-                QMetaObject::invokeMethod(
-                    this, [this] { runCommand(kRefresh); }, Qt::QueuedConnection);
-                return;
-            }
-        }
-        if (insert) {
-            m_list->selectItem(m_list->insertSorted(std::move(newItem)));
-        } else {
-            m_list->replaceItem(index, std::move(newItem));
-            // A renamed entry that took another's place keeps the selection on it.
-            if (result.has(EditorFlags::NameChanged)) {
-                m_list->selectItem(index);
-            }
-        }
+        // The entry of every task that the renamed file replaced goes; the edited one is
+        // replaced by its new version, in its sorted place.
+        replaced.push_back(oldName);
+        removeEntries(replaced);
+        item = nullptr;  // destroyed with its entry
+        m_list->selectItem(m_list->insertSorted(std::move(newItem)));
         startSchedulerReporting();
     });
+    // An entry whose file went away while it was edited no longer matches the folder: the list
+    // is read again once this returns.
+    if (m_list->findItemByName(oldName) != -1 && !tasks.taskFile(oldName, state)) {
+        QMetaObject::invokeMethod(
+            this, [this] { runCommand(kRefresh); }, Qt::QueuedConnection);
+    }
 }
 
 void ConsoleMainWindow::setSelectedEnabled(bool enabled, Toggle source) {
@@ -362,8 +370,11 @@ void ConsoleMainWindow::setSelectedEnabled(bool enabled, Toggle source) {
         return;
     }
     ui::guarded(this, failure(enabled ? kCantEnableTask : kCantDisableTask), [&] {
-        m_services.tasks.setTaskFileEnabled(
-            item->name(), enabled ? taskdoc::TaskState::Enabled : taskdoc::TaskState::Disabled);
+        const auto state = enabled ? taskdoc::TaskState::Enabled : taskdoc::TaskState::Disabled;
+        if (TaskChanges(m_services.tasks).setEnabled(item->name(), state) ==
+            StateChange::NoSuchTask) {
+            throw NoSuchTask(item->name());
+        }
         item->setEnabled(enabled);
         m_list->itemStateChanged();
         startSchedulerReporting();
@@ -395,7 +406,8 @@ void ConsoleMainWindow::deleteSelected() {
         return;
     }
     ui::guarded(this, failure(kCantDeleteAlarm), [&] {
-        m_services.tasks.deleteTaskFiles(item->name());
+        // A file that went away already is what the user wanted: its entry goes too.
+        TaskChanges(m_services.tasks).remove(item->name());
         m_list->removeItem(m_list->selectedIndex());
         startSchedulerReporting();
     });

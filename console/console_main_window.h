@@ -92,9 +92,12 @@ public:
 private:
     bool handleShortcutKey(QKeyEvent* event);
     void startSchedulerReporting();
-    // Writes the task that New Alarm or New Task has edited and lists it: in place of an entry
-    // of the same name that the editor was allowed to replace, else at its sorted place, selected.
-    void addEditedTask(TaskModel& model, EditorFlags result);
+    // Removes the entries of exactly these names, where there are any.
+    void removeEntries(const std::vector<std::string>& names);
+    // Runs New Alarm's or New Task's editor (edit), whose Done writes the task
+    // (TaskChanges::create), then lists it at its sorted place, selected; the entries of the
+    // tasks it replaced go.
+    void createEditedTask(TaskModel& model, const std::function<EditorFlags()>& edit);
 
     ConsoleServices m_services;
     DescriptionContext m_context;

@@ -2,6 +2,9 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <cstdio>
+#include <string_view>
+
 #include "common/faults.h"
 #include "common/resource_module.h"
 #include "console/console_main_window.h"
@@ -21,6 +24,16 @@ namespace bravik::console {
 namespace {
 
 using namespace resources::ids::bravikmc;
+
+constexpr const char* kUsage = R"(Usage: bravikmc
+
+Opens the console: the list of the tasks and alarms of the tasks folder, with their editors. A
+console that runs already is brought to the front instead. Qt's own options (-platform, ...) are
+taken as well.
+
+  -h, --help  show this text
+  --version   show the version
+)";
 
 int run(resources::ResourceModule& module) {
     platform::SettingsStore settings = platform::SettingsStore::openDefault();
@@ -65,6 +78,16 @@ int run(resources::ResourceModule& module) {
 
 int main(int argc, char** argv) {
     using namespace bravik;
+    // Asking for the usage or the version opens no window and needs no display.
+    const std::string_view first = argc > 1 ? argv[1] : "";
+    if (first == "--help" || first == "-h") {
+        std::fputs(console::kUsage, stdout);
+        return 0;
+    }
+    if (first == "--version") {
+        std::puts("bravikmc (Bravik) " BRAVIK_VERSION);
+        return 0;
+    }
     QApplication application(argc, argv);
     QApplication::setApplicationName("bravikmc");
     std::optional<resources::ResourceModule> module;

@@ -7,14 +7,17 @@
 #include <utility>
 #include <vector>
 
-#include "console/core/schedule_description.h"
-#include "console/editors/editor_flags.h"
-#include "console/editors/task_model.h"
+#include "editing/editor_flags.h"
+#include "editing/schedule_description.h"
+#include "editing/task_model.h"
 #include "taskdoc/task_document.h"
 
 class QWidget;
 
 namespace bravik::console {
+
+// The rules of changing tasks, which the console shares with bravikctl.
+using namespace editing;
 
 class EditorLauncher;
 

@@ -5,19 +5,19 @@
 #include <ostream>
 #include <string_view>
 
-#include "console/editors/task_commit.h"
 #include "ctl/command_options.h"
 #include "ctl/console_strings.h"
 #include "ctl/schedule_arguments.h"
 #include "ctl/service_start.h"
 #include "ctl/task_changes.h"
+#include "editing/task_commit.h"
 #include "platform/user_folders.h"
 #include "resources/bravikmc_ids.h"
 
 namespace bravik::ctl {
 namespace {
 
-using console::RingType;
+using editing::RingType;
 using namespace resources::ids::bravikmc;
 
 constexpr std::string_view kUsage =
@@ -111,11 +111,11 @@ int volumeIndexOf(const std::string& text) {
         throw BadArguments("bad volume '" + text +
                            "': give 10, 20, ... 100, or 0 for a volume that rises");
     }
-    return console::volumeIndex(*percent);
+    return editing::volumeIndex(*percent);
 }
 
 // Applies the ring options to the settings the alarm starts from.
-void applyRingOptions(const ParsedOptions& options, console::AlarmSettings& alarm,
+void applyRingOptions(const ParsedOptions& options, editing::AlarmSettings& alarm,
                       const resources::ResourceModule& strings) {
     const std::string* ring = options.value("--ring");
     const std::string* vibrateFirst = options.value("--vibrate-first");
@@ -128,12 +128,12 @@ void applyRingOptions(const ParsedOptions& options, console::AlarmSettings& alar
         alarm.ringType = vibrateFirstType(*vibrateFirst);
     }
     if (const std::string* sound = options.value("--sound")) {
-        alarm.soundPath = console::trimSpaces(*sound);
+        alarm.soundPath = editing::trimSpaces(*sound);
     }
     if (const std::string* volume = options.value("--volume")) {
         alarm.volumeIndex = volumeIndexOf(*volume);
     }
-    if (!console::playsSound(alarm.ringType)) {
+    if (!editing::playsSound(alarm.ringType)) {
         // The editor keeps them but does not write them; given here, they would be lost unseen.
         if (options.has("--sound") || options.has("--volume")) {
             throw BadArguments(
@@ -149,7 +149,7 @@ int addAlarm(const ParsedOptions& options, Session& session) {
     if (options.words.size() != 1) {
         throw BadArguments("add takes one NAME");
     }
-    const std::string name = console::trimSpaces(options.words.front());
+    const std::string name = editing::trimSpaces(options.words.front());
     const std::string* message = options.value("--message");
     if (!message) {
         throw BadArguments("add needs --message");
@@ -160,12 +160,12 @@ int addAlarm(const ParsedOptions& options, Session& session) {
     taskdoc::TaskStore store(session.settings());
     checkNewTaskName(store, name, *strings, kAlarmExists);
 
-    taskdoc::TaskDocument document = console::newAlarmDocument(store, session.settings(), *strings,
+    taskdoc::TaskDocument document = editing::newAlarmDocument(store, session.settings(), *strings,
                                                                platform::systemSoundsFolder());
-    console::AlarmSettings alarm = console::readAlarmSettings(document.reminder());
+    editing::AlarmSettings alarm = editing::readAlarmSettings(document.reminder());
     alarm.message = *message;
     applyRingOptions(options, alarm, *strings);
-    document.replaceReminder(console::buildReminder(alarm));
+    document.replaceReminder(editing::buildReminder(alarm));
     document.replaceSchedules(schedules);
     if (options.has("--no-snooze")) {
         const std::string commandLine = document.commandLine();
@@ -173,6 +173,7 @@ int addAlarm(const ParsedOptions& options, Session& session) {
                                 (commandLine.empty() ? "" : " " + commandLine));
     }
     writeNewTask(store, name, taskdoc::TaskState::Enabled, document);
+    warnIfNoTimeAhead(session, "alarm add", name, document.task());
     ensureServiceAfterChange(session, "alarm add");
     return startSchedulerAfterChange(session, "alarm add", *strings);
 }

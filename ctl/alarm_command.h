@@ -5,14 +5,14 @@
 #include <span>
 #include <string>
 
-#include "console/editors/alarm_commit.h"
 #include "ctl/command.h"
+#include "editing/alarm_commit.h"
 
 namespace bravik::ctl {
 
 int runAlarmCommand(std::span<const std::string> args, Session& session);
 
 // "ring", "ring-vibrate", "vibrate", "vibrate-first 3" ... "vibrate-first 60", "silent".
-std::string ringTypeText(console::RingType type);
+std::string ringTypeText(editing::RingType type);
 
 }  // namespace bravik::ctl

@@ -33,7 +33,7 @@ std::string consoleFaultText(const settings::Reader& settings, const faults::IFa
     return faults::faultText(fault, resources::wordingOf(*strings));
 }
 
-console::DescriptionLocales consoleDescriptionLocales(const resources::ResourceModule& strings) {
+editing::DescriptionLocales consoleDescriptionLocales(const resources::ResourceModule& strings) {
     return {locale::localeOf(strings.languageId()), locale::userDefaultLocale()};
 }
 

@@ -7,7 +7,7 @@
 
 #include "common/resource_module.h"
 #include "common/settings.h"
-#include "console/core/schedule_description.h"
+#include "editing/schedule_description.h"
 
 namespace bravik::ctl {
 
@@ -23,7 +23,7 @@ std::unique_ptr<resources::ResourceModule> openConsoleStrings(const settings::Re
 std::string consoleFaultText(const settings::Reader& settings, const faults::IFaultBase& fault);
 
 // The locales of the console's descriptions for strings: its language's and the user's.
-console::DescriptionLocales consoleDescriptionLocales(const resources::ResourceModule& strings);
+editing::DescriptionLocales consoleDescriptionLocales(const resources::ResourceModule& strings);
 
 // A console message with one insert.
 std::string consoleMessage(const resources::ResourceModule& strings, unsigned id,

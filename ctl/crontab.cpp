@@ -5,7 +5,8 @@
 //   line        = blank* ( comment | environment | entry )?
 //   comment     = "#" any*
 //   environment = name blank* "=" any*            name: one or more characters, no blank, no "="
-//   entry       = ( special | minute hour day month weekday ) blank+ command
+//   entry       = ( special | minute hour day month weekday ) blank+ ( user blank+ )? command
+//                                                 user: in the system format only
 //   special     = "@reboot" | "@yearly" | "@annually" | "@monthly" | "@weekly" | "@daily"
 //               | "@midnight" | "@hourly"
 //   minute ... weekday = field, separated by blank+
@@ -21,6 +22,9 @@
 // that when neither the day nor the weekday field begins with "*", a day allowed by either of
 // them is enough.
 //
+// An environment setting holds for the entries after it; its value may stand in single or double
+// quotes, which are not part of it.
+//
 // In the command, an unescaped "%" ends the command; the text after it, each further "%" a line
 // break, is the command's standard input. A backslash before a "%" makes it a plain "%".
 #include "ctl/crontab.h"
@@ -34,12 +38,11 @@
 
 #include "common/text.h"
 #include "platform/command_line.h"
+#include "platform/process_start.h"
 #include "taskdoc/schedule.h"
 
 namespace bravik::ctl {
 namespace {
-
-constexpr std::string_view kShell = "/bin/sh";
 
 bool isBlank(char c) {
     return c == ' ' || c == '\t';
@@ -247,7 +250,32 @@ taskdoc::Task::Schedules schedulesOf(const std::array<std::string_view, 5>& fiel
     return {std::make_shared<taskdoc::Schedule>(byDay)};
 }
 
-CrontabEntry readEntry(std::string_view text, int line) {
+// What the settings before an entry make of it.
+struct Environment {
+    std::string shell = "/bin/sh";
+    // The value of PATH= when the crontab sets it.
+    std::optional<std::string> path;
+};
+
+// The word after an entry's time fields, and whether more text follows it; nothing when the
+// entry has no such word.
+std::optional<std::pair<std::string_view, bool>> wordAfterTimeFields(std::string_view text) {
+    std::size_t position = 0;
+    const std::size_t fields = nextWord(text, position).starts_with('@') ? 0 : 4;
+    for (std::size_t i = 0; i < fields; ++i) {
+        if (nextWord(text, position).empty()) {
+            return std::nullopt;
+        }
+    }
+    const std::string_view word = nextWord(text, position);
+    if (word.empty()) {
+        return std::nullopt;
+    }
+    return std::pair{word, !nextWord(text, position).empty()};
+}
+
+CrontabEntry readEntry(std::string_view text, int line, const CrontabFormat& format,
+                       const Environment& environment) {
     CrontabEntry entry;
     entry.line = line;
     std::size_t position = 0;
@@ -277,6 +305,13 @@ CrontabEntry readEntry(std::string_view text, int line) {
             }
         }
     }
+    std::string_view user;
+    if (format.system) {
+        user = nextWord(text, position);
+        if (user.empty()) {
+            throw CrontabError(line, "the user name and the command are missing");
+        }
+    }
     while (position < text.size() && isBlank(text[position])) {
         ++position;
     }
@@ -284,13 +319,67 @@ CrontabEntry readEntry(std::string_view text, int line) {
     if (command.empty()) {
         throw CrontabError(line, "the command is missing");
     }
+    if (entry.skipReason.empty() && format.system && user != format.user) {
+        entry.skipReason = "runs as the user '" + std::string(user) + "'; only the entries of '" +
+                           format.user + "', who imports them, become tasks";
+    }
     if (entry.skipReason.empty()) {
         entry.schedules = schedulesOf(fields, line);
-        CronCommand converted = convertCronCommand(command);
+        CronCommand converted = convertCronCommand(command, environment.shell,
+                                                   environment.path.value_or(std::string()));
+        if (environment.path && converted.program.find('/') == std::string::npos) {
+            // As the shell that cron starts finds it.
+            std::string found = platform::findInFolders(converted.program, *environment.path);
+            if (found.empty()) {
+                entry.schedules.clear();
+                entry.skipReason =
+                    "'" + converted.program + "' is in no folder of PATH=" + *environment.path;
+                return entry;
+            }
+            converted.program = std::move(found);
+        }
         entry.program = std::move(converted.program);
         entry.commandLine = std::move(converted.commandLine);
     }
     return entry;
+}
+
+// A setting's name and value, the value without the quotes around it.
+std::pair<std::string, std::string> settingOf(std::string_view line) {
+    const std::size_t equals = line.find('=');
+    std::string_view name = line.substr(0, equals);
+    std::string_view value = line.substr(equals + 1);
+    const auto trim = [](std::string_view text) {
+        while (!text.empty() && isBlank(text.front())) {
+            text.remove_prefix(1);
+        }
+        while (!text.empty() && isBlank(text.back())) {
+            text.remove_suffix(1);
+        }
+        return text;
+    };
+    name = trim(name);
+    value = trim(value);
+    if (value.size() >= 2 && (value.front() == '\'' || value.front() == '"') &&
+        value.back() == value.front()) {
+        value = value.substr(1, value.size() - 2);
+    }
+    return {std::string(name), std::string(value)};
+}
+
+// Why a setting other than PATH and SHELL is not kept.
+std::string notKeptReason(const std::string& name, const std::string& value) {
+    const std::string setting = name + "=" + value + " is not kept: ";
+    if (name == "CRON_TZ" || name == "TZ") {
+        return setting + "the tasks fire at the times of the system's time zone";
+    }
+    if (name == "MAILTO" || name == "MAILFROM") {
+        return setting + "no output is mailed; the tasks' output is discarded";
+    }
+    if (name == "RANDOM_DELAY") {
+        return setting + "the tasks fire at their minute, without a random delay";
+    }
+    return setting + "the tasks run in the scheduler's environment";
 }
 
 bool isPlainCharacter(char c) {
@@ -396,7 +485,8 @@ std::string withoutMacros(std::string commandLine) {
 
 }  // namespace
 
-CronCommand convertCronCommand(std::string_view text) {
+CronCommand convertCronCommand(std::string_view text, std::string_view shell,
+                               std::string_view path) {
     const CommandAndInput parts = splitInput(text);
     if (!parts.input) {
         if (auto words = plainWords(parts.command)) {
@@ -409,25 +499,74 @@ CronCommand convertCronCommand(std::string_view text) {
     if (parts.input) {
         script = "printf %s " + singleQuoted(*parts.input) + " | {\n" + parts.command + "\n}";
     }
+    if (!path.empty()) {
+        script = "export PATH=" + singleQuoted(path) + "\n" + script;
+    }
     const std::string words[] = {"-c", script};
-    return {std::string(kShell), withoutMacros(platform::joinCommandLine(words))};
+    return {std::string(shell), withoutMacros(platform::joinCommandLine(words))};
 }
 
-std::vector<CrontabEntry> readCrontab(std::string_view text) {
-    std::vector<CrontabEntry> entries;
-    int line = 0;
+std::vector<CrontabEntry> readCrontab(std::string_view text, const CrontabFormat& format) {
+    struct Line {
+        int number;
+        std::string_view content;
+        bool setting;
+    };
+    std::vector<Line> lines;
+    int number = 0;
     std::size_t start = 0;
     while (start < text.size()) {
         const std::size_t end = std::min(text.find('\n', start), text.size());
         const std::string_view content = text.substr(start, end - start);
         start = end + 1;
-        ++line;
+        ++number;
         const std::size_t first = content.find_first_not_of(" \t");
-        if (first == std::string_view::npos || content[first] == '#' ||
-            isEnvironmentLine(content)) {
+        if (first != std::string_view::npos && content[first] != '#') {
+            lines.push_back({number, content, isEnvironmentLine(content)});
+        }
+    }
+
+    // Read in the user format, a system crontab would run commands that begin with a user name.
+    if (!format.system && format.isUserName) {
+        const Line* firstEntry = nullptr;
+        bool everyEntryNamesAUser = true;
+        for (const Line& candidate : lines) {
+            if (candidate.setting) {
+                continue;
+            }
+            firstEntry = firstEntry ? firstEntry : &candidate;
+            const auto word = wordAfterTimeFields(candidate.content);
+            if (!word || !word->second || !format.isUserName(word->first)) {
+                everyEntryNamesAUser = false;
+                break;
+            }
+        }
+        if (firstEntry && everyEntryNamesAUser) {
+            throw CrontabError(firstEntry->number,
+                               "'" + std::string(wordAfterTimeFields(firstEntry->content)->first) +
+                                   "' after the time fields is a user: this is a system crontab "
+                                   "(as /etc/crontab and /etc/cron.d/*); import it with --system");
+        }
+    }
+
+    std::vector<CrontabEntry> entries;
+    Environment environment;
+    for (const Line& current : lines) {
+        if (!current.setting) {
+            entries.push_back(readEntry(current.content, current.number, format, environment));
             continue;
         }
-        entries.push_back(readEntry(content, line));
+        auto [name, value] = settingOf(current.content);
+        if (name == "PATH") {
+            environment.path = std::move(value);
+        } else if (name == "SHELL" && !value.empty()) {
+            environment.shell = std::move(value);
+        } else {
+            CrontabEntry setting;
+            setting.line = current.number;
+            setting.skipReason = notKeptReason(name, value);
+            entries.push_back(std::move(setting));
+        }
     }
     return entries;
 }

@@ -10,9 +10,10 @@
 #include "common/faults.h"
 #include "common/locale.h"
 #include "common/resource_module.h"
-#include "console/core/schedule_description.h"
 #include "ctl/console_strings.h"
 #include "ctl/schedule_arguments.h"
+#include "ctl/task_changes.h"
+#include "editing/schedule_description.h"
 #include "resources/bravikmc_resources.h"
 #include "taskdoc/task_document.h"
 
@@ -79,7 +80,8 @@ int runDescribeCommand(std::span<const std::string> args, Session& session) {
             schedules.push_back(
                 std::make_shared<taskdoc::Schedule>(parseSchedule(*parsed.schedule)));
         } else {
-            schedules = taskdoc::loadTask(*parsed.file).schedules();
+            schedules =
+                taskdoc::loadTask(taskDocumentPath(session.settings(), *parsed.file)).schedules();
         }
 
         // The locale serves as both the console's interface language and the user's locale.
@@ -90,7 +92,7 @@ int runDescribeCommand(std::span<const std::string> args, Session& session) {
             // Without a satellite for the language the console speaks English, and so does this.
             strings.loadSatellite(*language);
         }
-        const console::ScheduleDescriber describer(strings, {localeId, localeId});
+        const editing::ScheduleDescriber describer(strings, {localeId, localeId});
 
         int exitCode = kExitSuccess;
         for (std::size_t i = 0; i < schedules.size(); ++i) {
@@ -111,7 +113,8 @@ int runDescribeCommand(std::span<const std::string> args, Session& session) {
     } catch (const taskdoc::Task::InvalidFormatException& error) {
         session.err() << "bravikctl describe: invalid schedule: " << formatErrorText(error) << '\n';
     } catch (const faults::IFaultBase& fault) {
-        session.err() << "bravikctl describe: " << faults::faultText(fault) << '\n';
+        session.err() << "bravikctl describe: " << consoleFaultText(session.settings(), fault)
+                      << '\n';
         return kExitFailure;
     }
     return kExitBadArguments;

@@ -11,49 +11,63 @@
 #include <vector>
 
 #include "common/faults.h"
-#include "console/core/schedule_description.h"
+#include "common/file_descriptor.h"
 #include "ctl/command_options.h"
 #include "ctl/console_strings.h"
 #include "ctl/crontab.h"
 #include "ctl/schedule_arguments.h"
 #include "ctl/service_start.h"
 #include "ctl/task_changes.h"
+#include "editing/schedule_description.h"
+#include "platform/user_account.h"
 #include "resources/bravikmc_ids.h"
 
 namespace bravik::ctl {
 namespace {
 
-constexpr std::string_view kUsage = R"(Usage: bravikctl import-crontab [FILE|-] [--dry-run]
+constexpr std::string_view kUsage =
+    R"(Usage: bravikctl import-crontab [FILE|-] [--system] [--dry-run]
 
-Reads a crontab in the user format (without the user field) from FILE, or from the standard input
-when FILE is '-' or not given, and writes one task for each entry, named cron-N where N is the
-entry's line number. The tasks fire when cron would run the entries: an entry that cron runs on
-either its days of the month or its days of the week (neither field begins with '*') gets two
-schedules. A command with shell syntax (redirections, pipes, ';', '&&', '$', quotes, globs, an
-unescaped '%', a word of the shell's own such as cd or echo) runs as /bin/sh -c 'COMMAND', as
-cron runs it, the text after an unescaped '%' as its standard input; any other runs its program
-directly, with its arguments. The tasks run in the scheduler's environment and folder: the
-crontab's environment settings do not carry over, and no output is mailed.
+Reads a crontab from FILE, or from the standard input when FILE is '-' or not given, and writes
+one task for each entry, named cron-N where N is the entry's line number. The tasks fire when
+cron would run the entries: an entry that cron runs on either its days of the month or its days
+of the week (neither field begins with '*') gets two schedules. A command with shell syntax
+(redirections, pipes, ';', '&&', '$', quotes, globs, an unescaped '%', a word of the shell's own
+such as cd or echo) runs as /bin/sh -c 'COMMAND', as cron runs it, the text after an unescaped
+'%' as its standard input; any other runs its program directly, with its arguments.
 
 The crontab may hold entries of five fields and a command, or @yearly, @annually, @monthly,
 @weekly, @daily, @midnight or @hourly and a command; in a field numbers, names of months and
 days (jan, mon, in any letter case), '*', ranges (1-5), lists (1,3) and steps (*/15, 1-30/5);
-7 is Sunday as well as 0. Comments, blank lines and environment settings (NAME=value) are
-left out; @reboot entries are reported and skipped.
+7 is Sunday as well as 0. Comments and blank lines are left out; @reboot entries are reported
+and skipped.
 
-Prints one line per entry, separated by tabs: the line number, the task's name or "skipped", and
-the task's schedules as the console describes them (separated by "; ") or why it was skipped.
-Then the scheduler is started, as the console starts it after a change. With a line that is no
-crontab line, or a name cron-N that a task or alarm already has, nothing is written.
+A system crontab (/etc/crontab, /etc/cron.d/*) has a user name after the time fields. Without
+--system such a crontab is refused; with it, the user field is read and the entries of other
+users than the one importing are reported and skipped.
 
+Environment settings (NAME=value) hold for the entries after them. PATH= is where the program
+of an entry that names no folder is found (the task gets its full path; an entry whose program
+is in none of its folders is reported and skipped), and the PATH of shell commands. SHELL= is the
+shell of shell commands. The tasks run in the scheduler's environment otherwise: any other
+setting (MAILTO=, CRON_TZ=, TZ=, RANDOM_DELAY=, ...) is reported with what is lost.
+
+Prints one line per entry and per setting that is not kept, separated by tabs: the line number,
+the task's name or "skipped", and the task's schedules as the console describes them (separated
+by "; ") or why it was skipped. Then the scheduler is started, as the console starts it after a
+change. With a line that is no crontab line, or a name cron-N that a task or alarm already has,
+nothing is written.
+
+--system   reads a system crontab, with its user field.
 --dry-run  prints the lines, but writes nothing and starts nothing.
 
 Exit status: 0 on success (skipped entries too); 1 when the input cannot be read, or the store,
 the tasks folder or a file fails, or the scheduler cannot be started (the tasks stay written);
-2 for bad arguments, a line that is no crontab line, or a name that is taken.
+2 for bad arguments, a line that is no crontab line, a system crontab without --system, or a
+name that is taken.
 )";
 
-constexpr OptionSpec kOptions[] = {{"--dry-run", false, false}};
+constexpr OptionSpec kOptions[] = {{"--dry-run", false, false}, {"--system", false, false}};
 
 // A file or the standard input that cannot be read; reported with exit code 1.
 class InputFailure : public std::runtime_error {
@@ -70,15 +84,16 @@ std::string readInput(const std::string& file) {
         }
         return text.str();
     }
-    std::ifstream input(file, std::ios::binary);
-    if (!input) {
-        throw InputFailure(file + ": " + std::strerror(errno));
+    // readFile refuses a folder (EISDIR) and whatever else is not a regular file, which a
+    // stream would read as empty.
+    try {
+        return files::readFile(file);
+    } catch (const files::RefusedFile& refused) {
+        // Its text names the file already.
+        throw InputFailure(faults::faultText(refused));
+    } catch (const faults::IFaultBase& fault) {
+        throw InputFailure(file + ": " + faults::faultText(fault));
     }
-    text << input.rdbuf();
-    if (input.bad()) {
-        throw InputFailure(file + ": cannot be read");
-    }
-    return text.str();
 }
 
 // What becomes of one entry: a task's document, or the reason it is skipped.
@@ -91,7 +106,7 @@ struct Planned {
 };
 
 std::string describeAll(const taskdoc::Task::Schedules& schedules,
-                        const console::ScheduleDescriber& describer) {
+                        const editing::ScheduleDescriber& describer) {
     std::string text;
     for (const auto& schedule : schedules) {
         if (!text.empty()) {
@@ -107,7 +122,7 @@ std::string describeAll(const taskdoc::Task::Schedules& schedules,
     return text;
 }
 
-Planned plan(const CrontabEntry& entry, const console::ScheduleDescriber& describer,
+Planned plan(const CrontabEntry& entry, const editing::ScheduleDescriber& describer,
              const faults::Wording& wording) {
     Planned planned{entry.line, "cron-" + std::to_string(entry.line), std::nullopt,
                     entry.skipReason};
@@ -133,15 +148,19 @@ int importCrontab(const ParsedOptions& options, Session& session) {
         throw BadArguments("give at most one FILE");
     }
     const std::string text = readInput(options.words.empty() ? "-" : options.words.front());
+    CrontabFormat format;
+    format.system = options.has("--system");
+    format.user = platform::userName();
+    format.isUserName = platform::isUserName;
     std::vector<CrontabEntry> entries;
     try {
-        entries = readCrontab(text);
+        entries = readCrontab(text, format);
     } catch (const CrontabError& error) {
         throw Refusal(error.what());
     }
 
     const auto strings = openConsoleStrings(session.settings());
-    const console::ScheduleDescriber describer(*strings, consoleDescriptionLocales(*strings));
+    const editing::ScheduleDescriber describer(*strings, consoleDescriptionLocales(*strings));
     taskdoc::TaskStore store(session.settings());
     std::vector<Planned> plans;
     for (const CrontabEntry& entry : entries) {
@@ -157,6 +176,7 @@ int importCrontab(const ParsedOptions& options, Session& session) {
     for (const Planned& planned : plans) {
         if (planned.document && write) {
             writeNewTask(store, planned.name, taskdoc::TaskState::Enabled, *planned.document);
+            warnIfNoTimeAhead(session, "import-crontab", planned.name, planned.document->task());
             written = true;
         }
         session.out() << planned.line << '\t' << (planned.document ? planned.name : "skipped")

@@ -46,7 +46,8 @@ void printUsage(std::ostream& out) {
         width = std::max(width, command.name.size());
     }
     out << "Usage: bravikctl COMMAND [ARGUMENTS...]\n"
-           "       bravikctl COMMAND --help\n\n"
+           "       bravikctl COMMAND --help\n"
+           "       bravikctl --help | --version\n\n"
            "Commands:\n";
     for (const auto& command : kSubcommands) {
         out << "  " << command.name << std::string(width + 2 - command.name.size(), ' ')
@@ -62,6 +63,10 @@ int run(const std::vector<std::string>& args) {
     }
     if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         printUsage(std::cout);
+        return kExitSuccess;
+    }
+    if (args[0] == "--version") {
+        std::cout << "bravikctl (Bravik) " BRAVIK_VERSION "\n";
         return kExitSuccess;
     }
     for (const auto& command : kSubcommands) {

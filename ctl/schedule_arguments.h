@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "editing/schedule_text.h"
 #include "taskdoc/schedule.h"
 #include "taskdoc/task.h"
 
@@ -16,17 +17,14 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// A schedule's attributes as a task document's schedule element holds them, separated by
-// spaces: "minutes=0 hours=7 daysOfWeek=1-5"; an empty text is every minute. Throws BadArguments
-// for a word that is not NAME=VALUE with NAME one of minutes, hours, daysOfWeek, days, months,
-// years, and Task::InvalidFormatException for a value that does not parse.
+// A schedule as editing::parseScheduleText reads it: "minutes=0 hours=7 daysOfWeek=1-5". Throws
+// BadArguments for a word that is not NAME=VALUE with a field's NAME, and
+// taskdoc::InvalidFieldValue for a value that does not parse.
 taskdoc::Schedule parseSchedule(std::string_view text);
 
-// The schedule's attributes as parseSchedule takes them, restricted fields only, in the order a
-// task document writes them: "minutes=0 hours=7 daysOfWeek=1-5"; empty for every minute.
-std::string scheduleAttributesText(const taskdoc::Schedule& schedule);
-
-// What is wrong with a document or a schedule: "invalid minutes (format error 9)".
-std::string formatErrorText(const taskdoc::Task::InvalidFormatException& error);
+// The attributes text of a schedule and the words of a format error, as the editing library
+// gives them.
+using editing::formatErrorText;
+using editing::scheduleAttributesText;
 
 }  // namespace bravik::ctl

@@ -4,11 +4,14 @@
 #include <ostream>
 
 #include "common/faults.h"
-#include "console/core/companion_launch.h"
-#include "console/editors/schedule_list.h"
 #include "ctl/console_strings.h"
 #include "ctl/schedule_arguments.h"
+#include "editing/companion_launch.h"
+#include "editing/schedule_list.h"
+#include "editing/task_changes.h"
+#include "platform/file_system.h"
 #include "resources/bravikmc_ids.h"
+#include "scheduler/occurrence.h"
 
 namespace bravik::ctl {
 namespace {
@@ -25,14 +28,9 @@ std::string firstLine(const std::string& text) {
 
 void checkNewTaskName(taskdoc::TaskStore& store, std::string_view name,
                       const resources::ResourceModule& strings, unsigned takenMessage) {
-    if (name.empty()) {
-        throw Refusal(strings.string(bravikmc::kEmptyTaskName));
-    }
-    if (name.find('/') != std::string_view::npos) {
-        throw Refusal(strings.string(shared::kBadTaskName));
-    }
-    if (name.find('\0') != std::string_view::npos) {
-        throw Refusal(strings.string(shared::kTaskNameWithNul));
+    if (const editing::NameCheck check = editing::checkNewTaskName(store, name); !check) {
+        throw Refusal(
+            faults::faultText(editing::nameRefusal(check), resources::wordingOf(strings)));
     }
     if (!store.isTaskNameFree(name)) {
         throw Refusal(firstLine(consoleMessage(strings, takenMessage, std::string(name))));
@@ -41,7 +39,7 @@ void checkNewTaskName(taskdoc::TaskStore& store, std::string_view name,
 
 taskdoc::Task::Schedules schedulesFromArguments(const std::vector<std::string>& texts,
                                                 const resources::ResourceModule& strings) {
-    console::ScheduleList list;
+    editing::ScheduleList list;
     for (const std::string& text : texts) {
         list.append(parseSchedule(text));
     }
@@ -51,16 +49,40 @@ taskdoc::Task::Schedules schedulesFromArguments(const std::vector<std::string>& 
     return list.entries();
 }
 
+std::string taskDocumentPath(const settings::Reader& settings, const std::string& fileOrName) {
+    if (platform::queryAttributes(fileOrName) == 0 || fileOrName.find('/') != std::string::npos) {
+        return fileOrName;
+    }
+    taskdoc::TaskStore store(settings);
+    const auto file = store.findTask(fileOrName);
+    if (!file) {
+        throw editing::NoSuchTask(fileOrName);
+    }
+    return store.filePath(*file);
+}
+
 void writeNewTask(taskdoc::TaskStore& store, std::string_view name, taskdoc::TaskState state,
                   const taskdoc::TaskDocument& document) {
-    store.ensureTasksFolder();
-    document.save(store.taskFilePath(name, state));
+    editing::TaskChanges(store).create(name, state, document, editing::Replacing::No);
+}
+
+void warnIfNoTimeAhead(Session& session, std::string_view command, std::string_view name,
+                       const taskdoc::Task& task) {
+    try {
+        if (scheduler::nextOccurrence(task, scheduler::localTimeNow()) != scheduler::kNever) {
+            return;
+        }
+    } catch (const faults::IFaultBase&) {
+        return;  // the scheduler reports what it cannot compute
+    }
+    session.err() << "bravikctl " << command << ": warning: '" << name
+                  << "' has no time from now on, so it will not run; it was saved all the same\n";
 }
 
 int startSchedulerAfterChange(Session& session, std::string_view command,
                               const resources::ResourceModule& strings) {
     try {
-        console::startScheduler(session.settings());
+        editing::startScheduler(session.settings());
         return kExitSuccess;
     } catch (...) {
         const std::string reason = faults::currentExceptionText(

@@ -23,10 +23,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Throws Refusal with the console's message when name cannot be a new task's or alarm's: empty
-// (190), holding "/" (273) or a NUL (274), or taken by a task or an alarm under the store's name
-// rule (takenMessage, 194 for a task or 191 for an alarm, without the question that follows it in
-// the console).
+// Throws Refusal with the console's message when name cannot be a new task's or alarm's: refused
+// by editing::checkNewTaskName (empty, "/", NUL, a control character, too long for the tasks
+// folder), or taken by a task or an alarm under the store's name rule (takenMessage, 194 for a
+// task or 191 for an alarm, without the question that follows it in the console).
 void checkNewTaskName(taskdoc::TaskStore& store, std::string_view name,
                       const resources::ResourceModule& strings, unsigned takenMessage);
 
@@ -35,10 +35,22 @@ void checkNewTaskName(taskdoc::TaskStore& store, std::string_view name,
 taskdoc::Task::Schedules schedulesFromArguments(const std::vector<std::string>& texts,
                                                 const resources::ResourceModule& strings);
 
+// The task document that a FILE argument means: the path itself when something is there, else,
+// for a word without '/', the file of the task of that name (TaskStore::findTask, as the console
+// and "bravikctl task" find it), throwing editing::NoSuchTask when there is none. Any other path
+// is returned as it is, so that loading it says what is missing.
+std::string taskDocumentPath(const settings::Reader& settings, const std::string& fileOrName);
+
 // Saves document atomically as the file of a new task, creating the tasks folder when it is
-// missing.
+// missing (editing::TaskChanges::create, replacing nothing).
 void writeNewTask(taskdoc::TaskStore& store, std::string_view name, taskdoc::TaskState state,
                   const taskdoc::TaskDocument& document);
+
+// A schedule that has no time from now on (a Once date in the past, a year range that has ended,
+// a date that never comes) is saved as asked, but the user is told on standard error that it
+// will not run.
+void warnIfNoTimeAhead(Session& session, std::string_view command, std::string_view name,
+                       const taskdoc::Task& task);
 
 // Starts the scheduler as the console does after every change, so that it reads the tasks again
 // and registers the next wake-up at once. When it cannot be started, prints the console's message

@@ -8,10 +8,6 @@
 #include <string_view>
 
 #include "common/faults.h"
-#include "common/text.h"
-#include "console/core/schedule_description.h"
-#include "console/editors/alarm_commit.h"
-#include "console/editors/task_commit.h"
 #include "ctl/alarm_command.h"
 #include "ctl/command_options.h"
 #include "ctl/console_strings.h"
@@ -19,6 +15,10 @@
 #include "ctl/schedule_arguments.h"
 #include "ctl/service_start.h"
 #include "ctl/task_changes.h"
+#include "editing/alarm_commit.h"
+#include "editing/schedule_description.h"
+#include "editing/task_changes.h"
+#include "editing/task_commit.h"
 #include "resources/bravikmc_ids.h"
 #include "scheduler/occurrence.h"
 
@@ -48,7 +48,8 @@ show     prints the task's fields, one per line, a name and a value separated by
          state (enabled or disabled), kind (task or alarm), program, command line; for an alarm
          also message, ring, and sound and volume when it rings; then one line per schedule with
          its attributes and its description as the console shows it, and "next" with each of
-         the next five occurrences from now (YYYY-MM-DDTHH:MM, local time), or "never".
+         the next five occurrences from now (YYYY-MM-DDTHH:MM+HH:MM, as next prints them), or
+         "never".
 enable   enables the task; nothing happens when it is enabled.
 disable  disables the task; nothing happens when it is disabled.
 remove   deletes the task's files, without asking.
@@ -89,13 +90,13 @@ std::string onlyName(const ParsedOptions& options, std::string_view subcommand) 
 }
 
 int addTask(const ParsedOptions& options, Session& session) {
-    const std::string name = console::trimSpaces(onlyName(options, "add"));
+    const std::string name = editing::trimSpaces(onlyName(options, "add"));
     const std::string* program = options.value("--program");
     if (!program) {
         throw BadArguments("add needs --program");
     }
     const auto strings = openConsoleStrings(session.settings());
-    const std::string application = console::trimSpaces(*program);
+    const std::string application = editing::trimSpaces(*program);
     if (application.empty()) {
         throw Refusal(strings->string(kEmptyApplication));
     }
@@ -107,9 +108,9 @@ int addTask(const ParsedOptions& options, Session& session) {
     taskdoc::TaskDocument document = taskdoc::TaskDocument::create();
     document.setAppName(application);
     document.setCommandLine(
-        console::trimSpaces(options.value("--args") ? *options.value("--args") : std::string()));
+        editing::trimSpaces(options.value("--args") ? *options.value("--args") : std::string()));
     document.replaceSchedules(schedules);
-    if (!console::applicationExists(application)) {
+    if (!editing::applicationExists(application)) {
         session.err() << "bravikctl task add: warning: '" << application
                       << "' names no file, and nothing in PATH\n";
     }
@@ -117,31 +118,26 @@ int addTask(const ParsedOptions& options, Session& session) {
         store, name,
         options.has("--disabled") ? taskdoc::TaskState::Disabled : taskdoc::TaskState::Enabled,
         document);
+    if (!options.has("--disabled")) {
+        warnIfNoTimeAhead(session, "task add", name, document.task());
+    }
     ensureServiceAfterChange(session, "task add");
     return startSchedulerAfterChange(session, "task add", *strings);
 }
 
-// The task's file: the name itself, or else a task whose name differs only in letter case.
+// The task's file, by the one rule of the console and the scheduler (TaskStore::findTask).
 taskdoc::TaskFile findTask(taskdoc::TaskStore& store, std::string_view name) {
-    std::optional<taskdoc::TaskFile> folded;
-    for (auto& file : store.enumerateTaskFiles()) {
-        if (file.taskName == name) {
-            return file;
-        }
-        if (!folded && text::equalsIgnoringCaseSimple(file.taskName, name)) {
-            folded = std::move(file);
-        }
+    auto file = store.findTask(name);
+    if (!file) {
+        throw editing::NoSuchTask(name);
     }
-    if (!folded) {
-        throw TaskFailure("no task or alarm named '" + std::string(name) + "'");
-    }
-    return *std::move(folded);
+    return *std::move(file);
 }
 
 void printAlarmFields(std::ostream& out, const taskdoc::TaskDocument& document) {
-    const console::AlarmSettings alarm = console::readAlarmSettings(document.reminder());
+    const editing::AlarmSettings alarm = editing::readAlarmSettings(document.reminder());
     out << "message\t" << alarm.message << '\n' << "ring\t" << ringTypeText(alarm.ringType) << '\n';
-    if (console::playsSound(alarm.ringType)) {
+    if (editing::playsSound(alarm.ringType)) {
         out << "sound\t" << alarm.soundPath << '\n'
             << "volume\t" << 100 - 10 * alarm.volumeIndex << '\n';
     }
@@ -151,7 +147,7 @@ int showTask(const ParsedOptions& options, Session& session) {
     const std::string name = onlyName(options, "show");
     taskdoc::TaskStore store(session.settings());
     const taskdoc::TaskFile file = findTask(store, name);
-    const std::string path = store.tasksFolder() + "/" + file.fileName;
+    const std::string path = store.filePath(file);
     std::optional<taskdoc::TaskDocument> opened;
     try {
         opened = taskdoc::TaskDocument::open(path);
@@ -161,7 +157,7 @@ int showTask(const ParsedOptions& options, Session& session) {
     const taskdoc::TaskDocument& document = *opened;
     const taskdoc::Task task = document.task();
     const auto strings = openConsoleStrings(session.settings());
-    const console::ScheduleDescriber describer(*strings, consoleDescriptionLocales(*strings));
+    const editing::ScheduleDescriber describer(*strings, consoleDescriptionLocales(*strings));
 
     std::ostream& out = session.out();
     out << "name\t" << file.taskName << '\n'
@@ -192,12 +188,19 @@ int setEnabled(const ParsedOptions& options, Session& session, taskdoc::TaskStat
                std::string_view subcommand) {
     const std::string name = onlyName(options, subcommand);
     taskdoc::TaskStore store(session.settings());
-    const taskdoc::TaskFile file = findTask(store, name);
-    if (file.state == state) {
-        return kExitSuccess;
+    switch (editing::TaskChanges(store).setEnabled(name, state)) {
+        case editing::StateChange::NoSuchTask:
+            throw editing::NoSuchTask(name);
+        case editing::StateChange::AlreadyInState:
+            return kExitSuccess;
+        case editing::StateChange::Changed:
+            break;
     }
-    store.setTaskFileEnabled(file.taskName, state);
     if (state == taskdoc::TaskState::Enabled) {
+        if (const auto file = store.findTask(name)) {
+            warnIfNoTimeAhead(session, "task enable", name,
+                              taskdoc::loadTask(store.filePath(*file)));
+        }
         ensureServiceAfterChange(session, "task enable");
     }
     const auto strings = openConsoleStrings(session.settings());
@@ -207,7 +210,9 @@ int setEnabled(const ParsedOptions& options, Session& session, taskdoc::TaskStat
 int removeTask(const ParsedOptions& options, Session& session) {
     const std::string name = onlyName(options, "remove");
     taskdoc::TaskStore store(session.settings());
-    store.deleteTaskFiles(findTask(store, name).taskName);
+    if (!editing::TaskChanges(store).remove(name)) {
+        throw editing::NoSuchTask(name);
+    }
     const auto strings = openConsoleStrings(session.settings());
     return startSchedulerAfterChange(session, "task remove", *strings);
 }

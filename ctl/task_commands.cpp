@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <ctime>
+#include <functional>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -10,8 +12,10 @@
 #include <vector>
 
 #include "common/faults.h"
+#include "ctl/console_strings.h"
 #include "ctl/occurrence_text.h"
 #include "ctl/schedule_arguments.h"
+#include "ctl/task_changes.h"
 #include "scheduler/occurrence.h"
 #include "scheduler/time_value.h"
 #include "taskdoc/schedule.h"
@@ -23,11 +27,18 @@ namespace {
 
 using scheduler::TimeValue;
 
-constexpr std::string_view kNextUsage = R"(Usage: bravikctl next FILE [--from TIME] [--count N]
-       bravikctl next --schedule 'ATTRIBUTES' [--from TIME] [--count N]
+constexpr std::string_view kNextUsage =
+    R"(Usage: bravikctl next FILE [--from TIME] [--count N] [--json]
+       bravikctl next --schedule 'ATTRIBUTES' [--from TIME] [--count N] [--json]
 
 Prints when a task document, or one schedule, fires next: one occurrence per line as
-YYYY-MM-DDTHH:MM (local time), then "never" when there are fewer than N.
+YYYY-MM-DDTHH:MM+HH:MM, the local time at which it fires and its offset from UTC, then "never"
+when there are fewer than N. A time that the clock skips when it goes forward fires at the end
+of the gap, and is printed so; one in the hour that it reads twice when it goes back fires once,
+in the first of the two, which the offset tells.
+
+With --json: one JSON array of objects {"next": "YYYY-MM-DDTHH:MM+HH:MM"}, one per occurrence
+found (fewer than N, or none, when it runs out).
 
 FILE        a task document.
 ATTRIBUTES  the schedule's attributes as a task document writes them, separated by spaces,
@@ -41,12 +52,18 @@ Exit status: 0 on success; 1 when the file cannot be read; 2 for bad arguments o
 schedule.
 )";
 
-constexpr std::string_view kListUsage = R"(Usage: bravikctl list
+constexpr std::string_view kListUsage = R"(Usage: bravikctl list [--json]
 
 Prints every task of the tasks folder, one per line in the order of their names (UTF-16 code
 units), separated by tabs: the name, "enabled" or "disabled", "task" or "alarm", the next
-occurrence from now (YYYY-MM-DDTHH:MM, or "never"), and the program. A file that cannot be
+occurrence from now (YYYY-MM-DDTHH:MM+HH:MM, the local time at which it fires and its offset
+from UTC, as 'bravikctl next' prints it; "never" when it has none, "disabled" for a disabled
+one), and the program. A file that cannot be
 read is listed as its name, its state, "-", "error: " and the reason, and "-".
+
+With --json: one JSON array of objects, in the same order, each with "name", "state", "kind"
+("task" or "alarm"), "next" (as above, or null for never) and "program"; for a file that cannot
+be read, "kind", "next" and "program" are null and "error" holds the reason.
 
 Exit status: 0 on success, 1 when the tasks folder cannot be read, 2 for bad arguments.
 )";
@@ -114,6 +131,7 @@ struct NextArguments {
     bool hasSchedule = false;
     std::optional<TimeValue> from;
     unsigned long count = 1;
+    bool json = false;
 };
 
 NextArguments parseNextArguments(std::span<const std::string> args) {
@@ -138,6 +156,8 @@ NextArguments parseNextArguments(std::span<const std::string> args) {
         } else if (word == "--schedule") {
             parsed.schedule = args[++i];
             parsed.hasSchedule = true;
+        } else if (word == "--json") {
+            parsed.json = true;
         } else if (word.starts_with("--") || hasFile) {
             throw BadArguments("unexpected argument '" + word + "'");
         } else {
@@ -161,24 +181,35 @@ int runNextCommand(std::span<const std::string> args, Session& session) {
     try {
         const NextArguments parsed = parseNextArguments(args);
         const TimeValue from = parsed.from.value_or(scheduler::localTimeNow());
+        std::function<TimeValue(TimeValue)> search;
+        std::optional<taskdoc::Schedule> schedule;
+        std::optional<taskdoc::Task> task;
         if (parsed.hasSchedule) {
-            const taskdoc::Schedule schedule = parseSchedule(parsed.schedule);
-            printOccurrences(session.out(), from, parsed.count, [&](TimeValue bound) {
-                return scheduler::nextOccurrence(schedule, bound);
-            });
+            schedule = parseSchedule(parsed.schedule);
+            search = [&](TimeValue bound) { return scheduler::nextOccurrence(*schedule, bound); };
         } else {
-            const taskdoc::Task task = taskdoc::loadTask(parsed.file);
-            printOccurrences(session.out(), from, parsed.count, [&](TimeValue bound) {
-                return scheduler::nextOccurrence(task, bound);
-            });
+            task = taskdoc::loadTask(taskDocumentPath(session.settings(), parsed.file));
+            search = [&](TimeValue bound) { return scheduler::nextOccurrence(*task, bound); };
         }
+        if (!parsed.json) {
+            printOccurrences(session.out(), from, parsed.count, search);
+            return kExitSuccess;
+        }
+        std::string objects;
+        forEachOccurrence(from, parsed.count, search, [&](const std::string& text) {
+            if (!text.empty()) {
+                objects += std::string(objects.empty() ? "" : ",\n") +
+                           "  {\"next\": " + jsonString(text) + "}";
+            }
+        });
+        session.out() << (objects.empty() ? "[]\n" : "[\n" + objects + "\n]\n");
         return kExitSuccess;
     } catch (const BadArguments& error) {
         session.err() << "bravikctl next: " << error.what() << "\nTry 'bravikctl next --help'.\n";
     } catch (const taskdoc::Task::InvalidFormatException& error) {
         session.err() << "bravikctl next: invalid schedule: " << formatErrorText(error) << '\n';
     } catch (const faults::IFaultBase& fault) {
-        session.err() << "bravikctl next: " << faults::faultText(fault) << '\n';
+        session.err() << "bravikctl next: " << consoleFaultText(session.settings(), fault) << '\n';
         return kExitFailure;
     }
     return kExitBadArguments;
@@ -189,35 +220,68 @@ int runListCommand(std::span<const std::string> args, Session& session) {
         session.out() << kListUsage;
         return kExitSuccess;
     }
-    if (!args.empty()) {
-        session.err() << "bravikctl list: takes no arguments\nTry 'bravikctl list --help'.\n";
+    const bool json = args.size() == 1 && args[0] == "--json";
+    if (!args.empty() && !json) {
+        session.err() << "bravikctl list: unexpected argument '" << args[0]
+                      << "'\nTry 'bravikctl list --help'.\n";
         return kExitBadArguments;
     }
     std::ostream& out = session.out();
     try {
         taskdoc::TaskStore store(session.settings());
         const TimeValue now = scheduler::localTimeNow();
+        const std::time_t nowInstant = instantOfLocal(now);
         std::map<std::string, taskdoc::TaskFile, scheduler::CodeUnitLess> files;
         for (auto& file : store.enumerateTaskFiles()) {
             files.emplace(file.taskName, std::move(file));
         }
+        std::string objects;
         for (const auto& [name, file] : files) {
-            const bool enabled = file.state == taskdoc::TaskState::Enabled;
-            out << name << '\t' << (enabled ? "enabled" : "disabled") << '\t';
+            const std::string state =
+                file.state == taskdoc::TaskState::Enabled ? "enabled" : "disabled";
+            std::string kind;
+            std::string next;
+            std::string program;
+            std::string error;
             try {
                 const auto document =
                     taskdoc::TaskDocument::open(store.tasksFolder() + "/" + file.fileName);
                 const taskdoc::Task task = document.task();
-                const TimeValue next = scheduler::nextOccurrence(task, now);
-                out << (document.hasReminder() ? "alarm" : "task") << '\t'
-                    << (next == scheduler::kNever ? "never" : minuteText(next)) << '\t'
-                    << task.appName() << '\n';
+                const TimeValue occurrence = scheduler::nextOccurrence(task, now);
+                kind = document.hasReminder() ? "alarm" : "task";
+                if (occurrence != scheduler::kNever && file.state == taskdoc::TaskState::Enabled) {
+                    next = firingText(occurrence, nowInstant);
+                }
+                program = task.appName();
             } catch (...) {
-                out << "-\terror: "
-                    << faults::currentExceptionText(faults::TextRule::AnyException,
-                                                    "unexpected error")
-                    << "\t-\n";
+                error = faults::currentExceptionText(faults::TextRule::AnyException,
+                                                     "unexpected error");
             }
+            if (!json) {
+                out << name << '\t' << state << '\t';
+                if (error.empty()) {
+                    const bool enabled = file.state == taskdoc::TaskState::Enabled;
+                    out << kind << '\t'
+                        << (!enabled       ? "disabled"
+                            : next.empty() ? "never"
+                                           : next)
+                        << '\t' << program << '\n';
+                } else {
+                    out << "-\terror: " << error << "\t-\n";
+                }
+                continue;
+            }
+            const auto orNull = [](const std::string& text) {
+                return text.empty() ? std::string("null") : jsonString(text);
+            };
+            objects += std::string(objects.empty() ? "" : ",\n") +
+                       "  {\"name\": " + jsonString(name) + ", \"state\": " + jsonString(state) +
+                       ", \"kind\": " + orNull(kind) + ", \"next\": " + orNull(next) +
+                       ", \"program\": " + (error.empty() ? jsonString(program) : "null") +
+                       (error.empty() ? "" : ", \"error\": " + jsonString(error)) + "}";
+        }
+        if (json) {
+            out << (objects.empty() ? "[]\n" : "[\n" + objects + "\n]\n");
         }
     } catch (const faults::IFaultBase& fault) {
         session.err() << "bravikctl list: " << faults::faultText(fault) << '\n';

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "common/faults.h"
-#include "console/core/schedule_description.h"
+#include "editing/schedule_description.h"
 #include "fuzz/fuzz_check.h"
 #include "resources/bravikmc_resources.h"
 #include "taskdoc/schedule.h"
@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Schedule schedule = randomSchedule(input);
     std::string interfaceLocale = pickLocale(input);
     std::string userLocale = pickLocale(input);
-    const console::ScheduleDescriber describer(strings, {interfaceLocale, userLocale});
+    const editing::ScheduleDescriber describer(strings, {interfaceLocale, userLocale});
     try {
         const std::string text = describer.describe(schedule);
         fuzz::check(!text.empty(), "an empty description");

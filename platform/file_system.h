@@ -1,6 +1,7 @@
 // file_system.h - the file operations of the task store and the document writers.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,17 @@ void createFolderWithParents(const std::string& path);
 
 // 0 when path names an existing file system object, else the errno of the failed query.
 int queryAttributes(const std::string& path);
+
+// The most bytes a file name may have in the folder (NAME_MAX of its file system). A folder that
+// does not exist yet is asked through its nearest existing parent, where it would be made; 255
+// when no parent can be asked.
+std::size_t maxFileNameBytes(const std::string& folder);
+
+// Whether the calling process may create files in the folder: true for an existing folder that
+// the process may write and search (access(2) answers as the process's real user; root is let
+// through by the permission bits, not by a read-only mount, which this reports as well). A
+// folder that does not exist yet is answered for its nearest existing parent.
+bool canCreateFilesIn(const std::string& folder);
 
 struct FolderEntry {
     std::string name;

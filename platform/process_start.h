@@ -24,6 +24,8 @@ void startProgram(const std::string& program, std::string_view commandLine);
 // (an unset PATH reads as "/usr/local/bin:/usr/bin:/bin") holding an executable regular file of
 // that name; empty when there is none.
 std::string findInPath(std::string_view name);
+// The same search in the folders of path, a value of PATH (an empty entry is the current folder).
+std::string findInFolders(std::string_view name, std::string_view path);
 
 // startExecutable() and runExecutable() start the executable regular file at path (no PATH
 // search, no shell, never opened as a document) with arguments after its own name, which is

@@ -257,7 +257,6 @@ SqliteDatabase::SqliteDatabase(std::string path, const Schema& schema,
     if (isReadOnly(m_path)) {
         openForReading(schema);
     } else {
-        createIfMissing(schema, busyTimeout);
         const std::optional<FileIdentity> found = identityOf(m_path);
         try {
             openForWriting(schema, busyTimeout);
@@ -277,7 +276,6 @@ SqliteDatabase::SqliteDatabase(std::string path, const Schema& schema,
             if (auto aside = platform::setAside(m_path, *found)) {
                 report({m_path, std::move(*aside), fault.description()});
             }
-            createIfMissing(schema, busyTimeout);
             openForWriting(schema, busyTimeout);
         }
     }
@@ -340,11 +338,27 @@ void SqliteDatabase::createIfMissing(const Schema& schema, std::chrono::millisec
 }
 
 void SqliteDatabase::openForWriting(const Schema& schema, std::chrono::milliseconds busyTimeout) {
-    struct stat file {};
-    if (stat(m_path.c_str(), &file) == 0 && S_ISREG(file.st_mode) && file.st_size == 0) {
-        throw SqliteFault(SQLITE_NOTADB, "the file is empty");
+    for (int attempt = 1;; ++attempt) {
+        createIfMissing(schema, busyTimeout);
+        struct stat file {};
+        if (stat(m_path.c_str(), &file) == 0 && S_ISREG(file.st_mode) && file.st_size == 0) {
+            throw SqliteFault(SQLITE_NOTADB, "the file is empty");
+        }
+        try {
+            // Only createIfMissing makes the file, whole: opening one that another process has
+            // just set aside must not leave an empty one in its place.
+            openConnection(m_path, m_path == kInMemory ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE
+                                                       : SQLITE_OPEN_READWRITE);
+            break;
+        } catch (const SqliteFault& fault) {
+            // Set aside by another process between the two steps (and maybe made anew by it
+            // meanwhile): made anew or opened on the next round.
+            if (attempt < 3 && fault.primaryCode() == SQLITE_CANTOPEN) {
+                continue;
+            }
+            throw;
+        }
     }
-    openConnection(m_path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     check(sqlite3_busy_timeout(m_db.get(), static_cast<int>(busyTimeout.count())));
     execute("PRAGMA foreign_keys = ON");
     if (!checkIntegrity(schema)) {

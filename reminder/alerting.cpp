@@ -2,7 +2,7 @@
 #include "reminder/alerting.h"
 
 #include "common/faults.h"
-#include "reminder/clock_sound.h"
+#include "editing/clock_sound.h"
 #include "reminder/messages.h"
 #include "reminder/snooze.h"
 #include "reminder/sound_file.h"
@@ -166,15 +166,15 @@ void Alerting::applyRingSettings() {
 }
 
 void Alerting::playClockSound() {
-    const ClockSound sound = readClockSound(m_settings, m_soundsFolder);
+    const editing::ClockSound sound = editing::readClockSound(m_settings, m_soundsFolder);
     switch (sound.kind) {
-        case ClockSound::Kind::Vibrate:
+        case editing::ClockSound::Kind::Vibrate:
             if (startVibrating()) {
                 return;
             }
             // A machine without a vibrator would be silent: the tone rings instead.
             break;
-        case ClockSound::Kind::File:
+        case editing::ClockSound::Kind::File:
             try {
                 checkSoundFile(sound.path);
                 playFile(sound.path, Source::ClockSound);
@@ -183,7 +183,7 @@ void Alerting::playClockSound() {
                 // A clock sound that cannot be played is no clock sound: the tone rings.
             }
             break;
-        case ClockSound::Kind::None:
+        case editing::ClockSound::Kind::None:
             break;
     }
     playAlarmTone();

@@ -2,7 +2,7 @@
 #include "reminder/default_settings.h"
 
 #include "common/locale.h"
-#include "reminder/clock_sound.h"
+#include "editing/clock_sound.h"
 
 namespace bravik::reminder {
 namespace {
@@ -15,8 +15,9 @@ constexpr const char* kThemeClockSound =
 
 std::optional<settings::Value> DefaultSettings::read(settings::Hive hive, std::string_view key,
                                                      std::string_view name) const {
-    if (hive == settings::Hive::CurrentUser && locale::equalsIgnoreCase(key, kClockSoundKey) &&
-        locale::equalsIgnoreCase(name, kClockSoundValue)) {
+    if (hive == settings::Hive::CurrentUser &&
+        locale::equalsIgnoreCase(key, editing::kClockSoundKey) &&
+        locale::equalsIgnoreCase(name, editing::kClockSoundValue)) {
         return settings::Value::string(kThemeClockSound);
     }
     return std::nullopt;

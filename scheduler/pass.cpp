@@ -2,7 +2,7 @@
 #include "scheduler/pass.h"
 
 #include <algorithm>
-#include <cerrno>
+#include <map>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -12,7 +12,6 @@
 #include "common/locale.h"
 #include "common/resource_module.h"
 #include "common/settings.h"
-#include "platform/file_system.h"
 #include "platform/notification_client.h"
 #include "platform/settings_store.h"
 #include "resources/bravikm_ids.h"
@@ -86,7 +85,6 @@ public:
 
     void run() {
         const TimeValue from = firstDueTime();
-        m_folder = m_context.tasks.tasksFolder();
         const TaskMap tasks = loadTasks();
         startDueTasks(tasks, from);
         recordCovered();
@@ -146,31 +144,22 @@ private:
         }
     }
 
-    // Every enabled task file of the folder. A folder that exists but cannot be read ends the
-    // pass, since taking it as empty would drop every wake-up without a word; so does a missing
-    // one while a wake-up is registered (a drive that went away), so that the pass is tried
-    // again. Without a registered wake-up there were no tasks, and a missing folder holds none.
+    // Every enabled task file of the folder (TaskStore::enabledTaskFiles), each with its path.
+    // A missing folder while a wake-up is registered is a drive that went away: the pass fails
+    // and is tried again, rather than taking it as empty and dropping every wake-up. Without a
+    // registered wake-up there were no tasks, and a missing folder holds none.
     TaskMap loadTasks() {
-        std::vector<platform::FolderEntry> entries;
-        try {
-            entries = platform::listFolder(m_folder);
-        } catch (const faults::W32Fault& fault) {
-            if (fault.systemError() != ENOENT || m_hasStoredWakeUp) {
-                throw;
-            }
-        }
+        using MissingFolder = taskdoc::TaskStore::MissingFolder;
         TaskMap tasks;
-        for (const auto& entry : entries) {
-            const auto parsed = taskdoc::TaskStore::parseTaskFileName(entry.name);
-            if (entry.isDirectory || !parsed || parsed->state != taskdoc::TaskState::Enabled) {
-                continue;
-            }
+        for (const auto& file : m_context.tasks.enabledTaskFiles(
+                 m_hasStoredWakeUp ? MissingFolder::IsAnError : MissingFolder::HoldsNoTasks)) {
             try {
-                auto task = std::make_shared<const taskdoc::Task>(
-                    taskdoc::loadTask(m_folder + "/" + entry.name));
-                tasks.emplace(parsed->name, std::move(task));
+                std::string path = m_context.tasks.filePath(file);
+                auto task = std::make_shared<const taskdoc::Task>(taskdoc::loadTask(path));
+                tasks.emplace(file.taskName, std::move(task));
+                m_paths.emplace(file.taskName, std::move(path));
             } catch (...) {
-                log(kCannotLoadTask, {entry.name, failureText()});
+                log(kCannotLoadTask, {file.fileName, failureText()});
             }
         }
         return tasks;
@@ -185,7 +174,7 @@ private:
                 if (occurrence > m_start.time) {
                     continue;
                 }
-                m_context.runTask(m_folder + "/" + name + ".task", occurrence, *task);
+                m_context.runTask(m_paths.at(name), occurrence, *task);
             } catch (...) {
                 log(kCannotExecuteTask,
                     {name, task->appName(), task->commandLine(), failureText()});
@@ -253,7 +242,8 @@ private:
     PassStart m_start;
     Covered m_covered;
     bool m_hasStoredWakeUp = false;
-    std::string m_folder;
+    // The path of each loaded task's file, as the folder spells it.
+    std::map<std::string, std::string> m_paths;
 };
 
 }  // namespace

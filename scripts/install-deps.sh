@@ -33,9 +33,12 @@ packages=(
     # scripts/fuzz.sh builds with clang; libFuzzer and the sanitizer runtimes are only
     # recommended by it.
     clang libclang-rt-14-dev
-    # The Debian package: dpkg-shlibdeps finds its dependencies, file tells CPack the programs;
-    # groff renders the manual pages in their test.
-    dpkg-dev file groff-base
+    # The Debian package: debhelper builds it (scripts/package.sh installs the rest of the build
+    # dependencies of debian/control), lintian checks it, getcap and setcap (libcap2-bin) try
+    # its postinst, file tells its programs; groff renders the manual pages in their test.
+    dpkg-dev debhelper lintian libcap2-bin file groff-base
+    # The install tests check the desktop entries and the user unit with their own tools.
+    desktop-file-utils systemd man-db
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# test.sh - installs what Bravik needs, builds it with warnings as errors and runs every test;
-# then builds and tests once more with AddressSanitizer and UndefinedBehaviorSanitizer.
+# test.sh - installs what Bravik needs, makes the Debian package, builds with warnings as errors
+# and runs every test (the package's with them); then builds and tests once more with
+# AddressSanitizer and UndefinedBehaviorSanitizer.
 # Set BRAVIK_SKIP_SANITIZERS=1 to skip the second round.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -40,7 +41,9 @@ run_repeated() {
     return "$failed"
 }
 
-run_suite build -DBRAVIK_SANITIZE=OFF -DBRAVIK_BENCHMARKS=ON
+# The Debian package, made once: the package test of the first round checks it.
+package=$(bash scripts/package.sh | tail -n 1)
+run_suite build -DBRAVIK_SANITIZE=OFF -DBRAVIK_BENCHMARKS=ON -DBRAVIK_PACKAGE="$package"
 run_repeated build
 if [ "${BRAVIK_SKIP_SANITIZERS:-0}" != 1 ]; then
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \

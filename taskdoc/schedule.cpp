@@ -8,30 +8,19 @@
 #include <optional>
 #include <string>
 
+#include "taskdoc/schedule_fields.h"
+
 namespace bravik::taskdoc {
 
 Task::InvalidFormatException::InvalidFormatException(int code)
     : m_code(code), m_text("invalid task document (format error " + std::to_string(code) + ")") {}
 
 std::string_view Task::attributeOf(int formatError) {
-    switch (formatError) {
-        case kNoProgram:
-            return "appname";
-        case kBadYears:
-            return "years";
-        case kBadMonths:
-            return "months";
-        case kBadDays:
-            return "days";
-        case kBadDaysOfWeek:
-            return "daysOfWeek";
-        case kBadHours:
-            return "hours";
-        case kBadMinutes:
-            return "minutes";
-        default:
-            return {};
+    if (formatError == kNoProgram) {
+        return "appname";
     }
+    const ScheduleField* field = scheduleFieldOf(formatError);
+    return field ? field->name : std::string_view();
 }
 
 namespace {

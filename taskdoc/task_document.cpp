@@ -10,6 +10,7 @@
 #include "common/faults.h"
 #include "platform/file_system.h"
 #include "resources/shared_ids.h"
+#include "taskdoc/schedule_fields.h"
 
 namespace bravik::taskdoc {
 
@@ -32,26 +33,6 @@ constexpr std::string_view kSound = "sound";
 constexpr std::string_view kVolume = "volume";
 constexpr std::string_view kVibrate = "vibrate";
 constexpr std::string_view kSystemOverride = "sysoverride";
-
-constexpr std::string_view kYears = "years";
-constexpr std::string_view kMonths = "months";
-constexpr std::string_view kDays = "days";
-constexpr std::string_view kDaysOfWeek = "daysOfWeek";
-constexpr std::string_view kHours = "hours";
-constexpr std::string_view kMinutes = "minutes";
-
-using TextSetter = void (Schedule::*)(std::string_view);
-
-// The order in which a schedule's attributes are read: when several are wrong, the first of
-// these decides the error code.
-const struct {
-    std::string_view attribute;
-    TextSetter set;
-} kFieldsInReadOrder[] = {
-    {kYears, &Schedule::setYears}, {kMonths, &Schedule::setMonths},
-    {kDays, &Schedule::setDays},   {kDaysOfWeek, &Schedule::setDaysOfWeek},
-    {kHours, &Schedule::setHours}, {kMinutes, &Schedule::setMinutes},
-};
 
 // XML 1.0 cannot hold every character (most control characters, U+FFFE, bytes that are not
 // UTF-8), and a conforming reader rejects a file that has one. A value is refused when it is set,
@@ -82,9 +63,11 @@ Task::Schedules readSchedules(const XmlElement& task) {
     Task::Schedules schedules;
     for (const XmlElement& element : task.selectElements("schedules/schedule")) {
         auto schedule = std::make_shared<Schedule>();
-        for (const auto& field : kFieldsInReadOrder) {
-            if (const auto text = element.findAttribute(field.attribute)) {
-                ((*schedule).*field.set)(*text);
+        // Years first: when several values are wrong, the years decide the error code.
+        const auto& fields = scheduleFields();
+        for (auto field = fields.rbegin(); field != fields.rend(); ++field) {
+            if (const auto text = element.findAttribute(field->name)) {
+                setField(*schedule, *field, *text);
             }
         }
         schedules.push_back(std::move(schedule));
@@ -103,19 +86,10 @@ Task readTaskElement(const XmlElement& task) {
 
 void writeSchedule(const Schedule& schedule, XmlElement element) {
     const unsigned kinds = fieldKinds(schedule);
-    const auto write = [&](FieldShift field, std::string_view attribute, std::uint64_t mask) {
-        if (fieldKind(kinds, field) != kEveryValue) {
-            element.setAttribute(attribute, formatValueSet(mask, kDocumentSeparators, printNumber));
+    for (const auto& field : scheduleFields()) {
+        if (fieldKind(kinds, field.shift) != kEveryValue) {
+            element.setAttribute(field.name, field.print(schedule));
         }
-    };
-    write(kMinutesShift, kMinutes, schedule.minutes());
-    write(kHoursShift, kHours, schedule.hours());
-    write(kDaysOfWeekShift, kDaysOfWeek, schedule.daysOfWeek());
-    write(kDaysShift, kDays, schedule.days());
-    write(kMonthsShift, kMonths, schedule.months());
-    if (fieldKind(kinds, kYearsShift) != kEveryValue) {
-        element.setAttribute(kYears,
-                             formatYears(schedule.years(), kDocumentSeparators, printNumber));
     }
 }
 

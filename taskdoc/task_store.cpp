@@ -1,6 +1,7 @@
 // task_store.cpp - task file names and operations on the tasks folder.
 #include "taskdoc/task_store.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <unordered_set>
@@ -24,6 +25,9 @@ using namespace resources::ids::shared;
 constexpr std::string_view kEnabledSuffix = ".task";
 constexpr std::string_view kDisabledSuffix = ".task.disabled";
 constexpr std::string_view kAlarmTemplateName = "alarm.tmpl";
+// The documents folder's templates folder when the user has none: one name in every language, so
+// that a template written in one is found in all.
+constexpr std::string_view kTemplatesFolderName = "Templates";
 constexpr std::string_view kDefaultTasksFolderName = "Bravik Tasks";
 constexpr std::size_t kTasksFolderBufferBytes = 550;
 constexpr std::size_t kMaxPathUnits = 260;
@@ -232,6 +236,66 @@ std::vector<TaskFile> TaskStore::enumerateTaskFiles() {
     return files;
 }
 
+std::vector<TaskFile> TaskStore::enabledTaskFiles(MissingFolder missing) {
+    std::vector<platform::FolderEntry> entries;
+    try {
+        entries = platform::listFolder(tasksFolder());
+    } catch (const faults::W32Fault& fault) {
+        if (fault.systemError() != ENOENT || missing == MissingFolder::IsAnError) {
+            throw;
+        }
+    }
+    std::vector<TaskFile> files;
+    for (auto& entry : entries) {
+        auto parsed = entry.isDirectory ? std::nullopt : parseTaskFileName(entry.name);
+        if (parsed && parsed->state == TaskState::Enabled) {
+            files.push_back({std::move(entry.name), std::move(parsed->name), TaskState::Enabled});
+        }
+    }
+    return files;
+}
+
+std::string TaskStore::filePath(const TaskFile& file) {
+    return pathOf(file.fileName);
+}
+
+std::optional<TaskFile> TaskStore::findTask(std::string_view name) {
+    const std::string task = existingTaskName(name);
+    for (auto& file : enumerateTaskFiles()) {
+        if (file.taskName == task) {
+            return std::move(file);
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<TaskFile> TaskStore::taskFile(std::string_view name, TaskState state) {
+    refuseBadName(name);
+    const std::string& folder = tasksFolder();
+    const auto entries = listOrNothing(folder);
+    std::string fileName = existingFileName(folder, name, state, entries);
+    if (platform::queryAttributes(joinPath(folder, fileName)) != 0) {
+        return std::nullopt;
+    }
+    return TaskFile{std::move(fileName), std::string(name), state};
+}
+
+std::vector<std::string> TaskStore::sameNameTasks(std::string_view name) {
+    refuseBadName(name);
+    std::vector<std::string> names;
+    for (auto& file : enumerateTaskFiles()) {
+        if (sameTaskName(file.taskName, name) &&
+            std::find(names.begin(), names.end(), file.taskName) == names.end()) {
+            names.push_back(std::move(file.taskName));
+        }
+    }
+    const auto meant = std::find(names.begin(), names.end(), existingTaskName(name));
+    if (meant != names.end()) {
+        std::rotate(names.begin(), meant, meant + 1);
+    }
+    return names;
+}
+
 bool TaskStore::isTaskNameFree(std::string_view name) {
     refuseBadName(name);
     const FoldedNames folded(listOrNothing(tasksFolder()));
@@ -295,8 +359,10 @@ void TaskStore::setTaskFileEnabled(std::string_view name, TaskState state) {
     const std::string task = spellingInFolder(folder, name, entries);
     const std::string from = existingFileName(folder, task, otherState(state), entries);
     const std::string to = fileNameOf(task, state);
-    if (FoldedNames(entries).contains(to)) {
-        throw faults::W32Fault::fromSystemError(EEXIST);
+    for (const auto& entry : entries) {
+        if (entry.name != from && isFileOf(entry, task, state)) {
+            throw faults::W32Fault::fromSystemError(EEXIST);
+        }
     }
     platform::renameNoReplace(joinPath(folder, from), joinPath(folder, to));
 }
@@ -340,12 +406,20 @@ std::optional<std::string> TaskStore::alarmTemplatePath(AccessMode mode,
                 }
                 throw faults::MessageFault(kNoDocumentsFolder);
             }
-            folder = joinPath(documents, templatesFolderName);
+            folder = joinPath(documents, kTemplatesFolderName);
             if (text::utf16Length(folder) > kMaxPathUnits) {
                 if (!writing) {
                     return std::nullopt;
                 }
                 throw faults::W32Fault(kBadPathName);
+            }
+            // Earlier versions named the folder in the interface language; a template written
+            // there stays the one in use until one is written to the fixed folder.
+            const std::string translated = joinPath(documents, templatesFolderName);
+            if (platform::queryAttributes(joinPath(folder, kAlarmTemplateName)) != 0 &&
+                platform::queryAttributes(joinPath(translated, kAlarmTemplateName)) == 0 &&
+                text::utf16Length(translated) <= kMaxPathUnits) {
+                folder = translated;
             }
         }
         m_alarmTemplatePath = joinPath(folder, kAlarmTemplateName);

@@ -53,8 +53,9 @@ struct MoveResult {
 // task "b"); "a.task" and "A.task" are two tasks, both listed, and no operation on one touches the
 // other. A name that a user typed is first resolved to the spelling that exists
 // (existingTaskName), by the one rule of the same name (sameTaskName, task_name.h: "STRASSE" is
-// not "straße"). Wherever a file is created or renamed the new name must not be the same as any
-// other file's, so that the store itself never makes two names of one task.
+// not "straße"). Wherever a file is given a new name, that name must not be the same as any other
+// file's, so that the store itself never makes two names of one task; a change of state keeps
+// the task's name and so is not refused for a twin that was there before.
 //
 // A name holding "/" would name another file, and one holding a NUL none; every operation that
 // makes a path from a name refuses it with a faults::MessageFault (shared string 273 for "/",
@@ -91,6 +92,33 @@ public:
     // lists nothing.
     std::vector<TaskFile> enumerateTaskFiles();
 
+    // What a missing tasks folder means to the scheduler.
+    enum class MissingFolder {
+        HoldsNoTasks,  // nothing was ever scheduled: the folder was never made
+        IsAnError,     // tasks were scheduled: the folder (or its drive) went away
+    };
+
+    // The enabled task files, for the scheduler. A folder that exists but cannot be listed
+    // throws, since taking it as empty would drop every task without a word; so does a missing
+    // one when that is an error (W32Fault ENOENT).
+    std::vector<TaskFile> enabledTaskFiles(MissingFolder missing);
+
+    // The path of a listed file, as the folder spells it ("x.TASK" stays "x.TASK").
+    std::string filePath(const TaskFile& file);
+
+    // The file that a typed name means (existingTaskName), as enumerateTaskFiles lists it: the
+    // enabled file when both exist. None when no task of the name is listed. The one rule by
+    // which the console, bravikctl and the scheduler find a task.
+    std::optional<TaskFile> findTask(std::string_view name);
+
+    // The file of exactly this task in the state, its suffix in any case ("x.TASK"); none when
+    // there is none.
+    std::optional<TaskFile> taskFile(std::string_view name, TaskState state);
+
+    // The distinct names of the listed tasks that are the same as name (sameTaskName), the one
+    // that name means (existingTaskName) first: the tasks that a new file of name replaces.
+    std::vector<std::string> sameNameTasks(std::string_view name);
+
     // True when no file of the name exists in either state, in any case (sameTaskName). A file
     // that cannot be queried counts as absent.
     bool isTaskNameFree(std::string_view name);
@@ -111,8 +139,10 @@ public:
     void deleteTaskFiles(std::string_view name);
 
     // Resolves the name, then renames that task's file from the other state's suffix to this
-    // one's. Throws W32Fault EEXIST when a file of the target name exists in any case; nothing is
-    // changed then.
+    // one's. Throws W32Fault EEXIST when that task already has a file in the target state (its
+    // suffix in any case); nothing is changed then. A task whose name differs only in case is
+    // another task and is left alone: with "Wake.task" and "wake.task.disabled", "wake" can be
+    // enabled, since the two tasks were there before and stay two.
     void setTaskFileEnabled(std::string_view name, TaskState state);
 
     // Resolves the old name, then renames that task's file of the state to the new name's. Never
@@ -121,10 +151,12 @@ public:
     // name.
     MoveResult moveTaskFile(std::string_view oldName, std::string_view newName, TaskState state);
 
-    // The alarm template "alarm.tmpl" in the templates folder. With no templates folder, the
-    // documents folder's templatesFolderName (shared string 255 "Templates" in the interface
-    // language) in either mode, so that every process reads the template where one wrote it;
-    // writing creates it. No documents folder, or a path above 260 UTF-16 code units, gives no
+    // The alarm template "alarm.tmpl" in the templates folder (XDG_TEMPLATES_DIR). With no
+    // templates folder, the documents folder's "Templates" in either mode, whatever the
+    // interface language, so that every process reads the template where one wrote it; writing
+    // creates it. A template that an earlier version wrote to the documents folder's
+    // templatesFolderName (shared string 255 in the interface language) is used while
+    // "Templates" holds none. No documents folder, or a path above 260 UTF-16 code units, gives no
     // path for reading, and throws for writing: faults::MessageFault of string 144, W32Fault
     // 0x800700A1. Once a path was made it is kept and returned for either mode; for writing, its
     // folder is created (with its parents) whenever it is missing.

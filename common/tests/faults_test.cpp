@@ -77,6 +77,28 @@ TEST(FaultTest, DisplayTextTable) {
     }
 }
 
+// The codes the task store and the theme raise with the numbers of another system: each reads as
+// the errno of its meaning, not as the errno of its low bits.
+TEST(FaultTest, ForeignSystemCodesCarryTheErrnoOfTheirMeaning) {
+    const struct {
+        FaultCode code;
+        int error;
+        const char* text;
+    } kCases[] = {
+        {0x80070003, ENOENT, "No such file or directory"},  // path not found, not ESRCH
+        {0x800700A1, EINVAL, "Invalid argument"},           // bad path name
+        {0x800700EA, ENAMETOOLONG, "File name too long"},   // more data
+        {0x80070002, ENOENT, "No such file or directory"},  // a wrapped errno stays itself
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.code);
+        const W32Fault fault(c.code);
+        EXPECT_EQ(fault.code(), c.code);
+        EXPECT_EQ(fault.systemError(), c.error);
+        EXPECT_EQ(faultText(fault), c.text);
+    }
+}
+
 TEST(FaultTest, MarkerIsRecognisedByIdentityNotByCharacters) {
     // A fault whose own text reads like the marker still has a text of its own.
     const FixedTextFault lookalike(u"No error message is available.");

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # completion_test.sh - loads the bash completion of bravikctl and checks what it offers for a
-# table of command lines, over a tasks folder with an enabled task, a disabled one and a name
-# with a space. Arguments: the completion file and the bravikctl to run.
+# table of command lines, over a tasks folder with an enabled task, a disabled one, names with a
+# space and one with quotes and a dollar sign; a name is offered as it must stand after no quote,
+# after an opening single quote and after an opening double quote (bash puts it inside). Arguments: the completion file and the bravikctl to run.
 set -uo pipefail
 completion=$1 bravikctl=$2
 
@@ -15,6 +16,7 @@ task='<?xml version="1.0"?><task appname="/bin/true"><schedules><schedule minute
 echo "$task" >"$XDG_DATA_HOME/Bravik Tasks/Wake up.task"
 echo "$task" >"$XDG_DATA_HOME/Bravik Tasks/Water plants.task"
 echo "$task" >"$XDG_DATA_HOME/Bravik Tasks/backup.task.disabled"
+echo "$task" >"$XDG_DATA_HOME/Bravik Tasks/it's \$5 \"deal\".task"
 
 # shellcheck source=/dev/null
 source "$completion"
@@ -30,7 +32,7 @@ offers() {
     COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
     COMPREPLY=()
     _bravikctl
-    printf '%s\n' "${COMPREPLY[@]}" | sort | paste -sd '|'
+    printf '%s\n' "${COMPREPLY[@]}" | LC_ALL=C sort | paste -sd '|'
 }
 
 failed=0
@@ -45,11 +47,16 @@ bravikctl,ta=task
 bravikctl,i=import-crontab
 bravikctl,task,=add|disable|enable|remove|show
 bravikctl,task,show,W=Wake\ up|Water\ plants
-bravikctl,task,show,'Wa=Wake\ up|Water\ plants
+bravikctl,task,show,'Wa=Wake up|Water plants
+bravikctl,task,show,"Wa=Wake up|Water plants
+bravikctl,task,show,"Wake u=Wake up
+bravikctl,task,show,'it=it'\''s $5 "deal"
+bravikctl,task,show,"it=it's \$5 \"deal\"
+bravikctl,task,show,it=it\'s\ \$5\ \"deal\"
 bravikctl,task,show,Wake\ u=Wake\ up
 bravikctl,task,remove,b=backup
 bravikctl,task,enable,=backup
-bravikctl,task,disable,=Wake\ up|Water\ plants
+bravikctl,task,disable,=Wake\ up|Water\ plants|it\'s\ \$5\ \"deal\"
 bravikctl,task,add,x,--d=--disabled
 bravikctl,alarm,add,x,--r=--ring
 bravikctl,alarm,add,x,--ring,ring=ring|ring-vibrate
@@ -57,8 +64,9 @@ bravikctl,alarm,add,x,--message,=
 bravikctl,reg,set,K,N,=binary|dword|sz
 bravikctl,notify,c=clear|clock-changed
 bravikctl,notify,add-event,=1
-bravikctl,import-crontab,--=--dry-run|--help
+bravikctl,import-crontab,--=--dry-run|--help|--system
 bravikctl,next,--s=--schedule
+bravikctl,list,--=--help|--json
 CASES
 [ "$failed" -eq 0 ] && echo "completion_test: every command line completes as expected"
 exit "$failed"

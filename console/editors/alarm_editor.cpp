@@ -8,12 +8,12 @@
 #include <QVBoxLayout>
 
 #include "common/faults.h"
-#include "console/core/companion_launch.h"
 #include "console/editors/dialog_prompts.h"
 #include "console/editors/file_chooser.h"
 #include "console/editors/schedule_editing.h"
-#include "console/editors/schedule_presets.h"
 #include "console/editors/selector_label.h"
+#include "editing/companion_launch.h"
+#include "editing/schedule_presets.h"
 #include "platform/settings_store.h"
 #include "platform/user_folders.h"
 #include "resources/bravikmc_ids.h"
@@ -192,15 +192,14 @@ bool editAlarmTemplate(QWidget* parent, const EditorContext& context) {
     TaskModel model{newAlarmDocument(context.store, context.settings, context.strings,
                                      platform::systemSoundsFolder()),
                     context.strings.string(kDefaultAlarmName), taskdoc::TaskState::Enabled};
-    if (runAlarmEditor(parent, model, context, AlarmEditor::Mode::Template).bits() == 0) {
-        return false;
-    }
-    // For writing the store gives a path or throws.
-    model.document.save(
-        context.store
-            .alarmTemplatePath(taskdoc::AccessMode::Writing, context.strings.string(kTemplates))
-            .value());
-    return true;
+    model.write = [&](const TaskModel& edited, EditorFlags) {
+        // For writing the store gives a path or throws.
+        edited.document.save(
+            context.store
+                .alarmTemplatePath(taskdoc::AccessMode::Writing, context.strings.string(kTemplates))
+                .value());
+    };
+    return runAlarmEditor(parent, model, context, AlarmEditor::Mode::Template).bits() != 0;
 }
 
 }  // namespace bravik::console

@@ -1,14 +1,17 @@
 // alarm_editor.h - the editor of an alarm: its name, schedules, message and how it rings.
 #pragma once
 
-#include "console/editors/alarm_commit.h"
 #include "console/editors/document_editor.h"
+#include "editing/alarm_commit.h"
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
 
 namespace bravik::console {
+
+// The rules of changing tasks, which the console shares with bravikctl.
+using namespace editing;
 
 // The shared fields, then the message and how the alarm rings (commitAlarm). Test Alarm also
 // writes a changed alarm into the model before it rings. In template mode the name cannot be

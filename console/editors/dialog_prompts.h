@@ -4,11 +4,14 @@
 #include <string>
 
 #include "common/resource_module.h"
-#include "console/editors/task_commit.h"
+#include "editing/task_commit.h"
 #include "resources/bravikmc_ids.h"
 #include "ui/message_boxes.h"
 
 namespace bravik::console {
+
+// The rules of changing tasks, which the console shares with bravikctl.
+using namespace editing;
 
 // The checks' boxes, over the editor, with the caption "Warning".
 class DialogPrompts : public EditorPrompts {

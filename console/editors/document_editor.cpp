@@ -58,6 +58,9 @@ void DocumentEditor::command(unsigned id) {
         case kDoneCommand:
             try {
                 if (runCommit()) {
+                    if (m_model.write && m_flags.result().bits() != 0) {
+                        m_model.write(m_model, m_flags.result());
+                    }
                     accept();
                 }
             } catch (...) {

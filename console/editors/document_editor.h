@@ -4,20 +4,24 @@
 
 #include "console/editors/editor_context.h"
 #include "console/editors/editor_dialog.h"
-#include "console/editors/editor_flags.h"
-#include "console/editors/schedule_list.h"
-#include "console/editors/task_commit.h"
-#include "console/editors/task_model.h"
+#include "editing/editor_flags.h"
+#include "editing/schedule_list.h"
+#include "editing/task_commit.h"
+#include "editing/task_model.h"
 
 class QLineEdit;
 class QVBoxLayout;
 
 namespace bravik::console {
 
+// The rules of changing tasks, which the console shares with bravikctl.
+using namespace editing;
+
 class SelectorLabel;
 
 // Works on the caller's model and writes into it only when Done succeeds (commitEdits through
-// the kind's commit).
+// the kind's commit); then Done runs the model's write step, if it has one and anything changed,
+// and closes only when that did not fail.
 class DocumentEditor : public EditorDialog {
     Q_OBJECT
 

@@ -4,8 +4,8 @@
 #include <functional>
 
 #include "common/resource_module.h"
-#include "console/core/schedule_description.h"
-#include "console/editors/schedule_presets.h"
+#include "editing/schedule_description.h"
+#include "editing/schedule_presets.h"
 
 namespace bravik::taskdoc {
 class TaskStore;
@@ -16,6 +16,9 @@ class SettingsStore;
 
 namespace bravik::console {
 
+// The rules of changing tasks, which the console shares with bravikctl.
+using namespace editing;
+
 // Built by the console's main window from what main() made; every reference must outlive the
 // editors.
 struct EditorContext {
@@ -23,7 +26,8 @@ struct EditorContext {
     const resources::ResourceModule& strings;
     // The interface language's locale and the user's (descriptions, names, pickers).
     DescriptionLocales locales;
-    // Asked whether a name is taken; the editors never change the tasks folder.
+    // Asked whether a name is taken; the editors never change the tasks folder themselves (Done
+    // runs the model's write step, TaskModel::write).
     taskdoc::TaskStore& store;
     // The sound chooser remembers its folder here.
     platform::SettingsStore& settings;

@@ -10,7 +10,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-#include "console/editors/task_commit.h"
+#include "editing/task_commit.h"
 #include "resources/bravikmc_ids.h"
 #include "ui/guarded.h"
 #include "ui/menu_builder.h"
@@ -160,7 +160,7 @@ void fitDialogLayout(QWidget* page) {
 }
 
 std::string readTrimmedText(const QLineEdit& field) {
-    return trimSpaces(ui::fromQString(field.text()));
+    return editing::trimSpaces(ui::fromQString(field.text()));
 }
 
 void showFailure(QWidget* parent, unsigned message) noexcept {

@@ -5,12 +5,15 @@
 #include <QString>
 
 #include "console/editors/editor_context.h"
-#include "console/editors/schedule_list.h"
-#include "console/editors/schedule_presets.h"
+#include "editing/schedule_list.h"
+#include "editing/schedule_presets.h"
 
 class QWidget;
 
 namespace bravik::console {
+
+// The rules of changing tasks, which the console shares with bravikctl.
+using namespace editing;
 
 // The Occurs line of the list. A schedule that cannot be described (a date that does not exist)
 // shows why, as the task list does, so that the task can still be opened and mended.

@@ -12,8 +12,8 @@
 #include "common/locale.h"
 #include "console/editors/editor_dialog.h"
 #include "console/editors/selector_label.h"
-#include "console/editors/task_commit.h"
 #include "console/editors/value_select_dialog.h"
+#include "editing/task_commit.h"
 #include "resources/bravikmc_ids.h"
 #include "taskdoc/task.h"
 #include "ui/guarded.h"
@@ -264,7 +264,7 @@ bool CustomPage::applySchedule(Schedule& schedule) {
     schedule.setDays(static_cast<std::uint32_t>(m_masks[indexOf(ValueKind::Days)]));
     schedule.setMonths(static_cast<std::uint32_t>(m_masks[indexOf(ValueKind::Months)]));
 
-    const std::string text = trimSpaces(ui::fromQString(m_years->text()));
+    const std::string text = editing::trimSpaces(ui::fromQString(m_years->text()));
     if (text.empty() || text == m_context.strings.string(kEveryYear)) {
         return true;
     }

@@ -5,11 +5,14 @@
 
 #include "console/editors/editor_context.h"
 #include "console/editors/editor_dialog.h"
-#include "console/editors/schedule_list.h"
+#include "editing/schedule_list.h"
 
 class QListWidget;
 
 namespace bravik::console {
+
+// The rules of changing tasks, which the console shares with bravikctl.
+using namespace editing;
 
 // Works on the caller's list: additions and deletions stay even after Cancel, and changed()
 // says whether there were any. Select returns the index of the chosen schedule.

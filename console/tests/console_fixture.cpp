@@ -16,7 +16,12 @@ namespace bravik::console::testing {
 
 EditorFlags StandInEditors::editTask(QWidget*, TaskModel& model) {
     ++m_runs;
-    return m_edit ? m_edit(model) : EditorFlags{};
+    const EditorFlags result = m_edit ? m_edit(model) : EditorFlags{};
+    // As the editors' Done does before they close.
+    if (result.bits() != 0 && model.write) {
+        model.write(model, result);
+    }
+    return result;
 }
 
 EditorFlags StandInEditors::editAlarm(QWidget* owner, TaskModel& model) {

@@ -171,35 +171,55 @@ TEST_F(MainWindowTest, ReplacingOneOfTwoNamesThatDifferInCaseNamesItAndListsWhat
     press(Qt::Key_Down, 3);
     renameSelectedWithKeys("Dup");
 
-    // The question names the task it replaces; the store then refuses the new name, which the
-    // other task of the same name still has, and the list is read again.
-    ASSERT_EQ(m_boxes.shown().size(), 2u);
+    // The question names one task of the name; the rename replaces every task of it, so that
+    // no two names in the folder are the same task's.
+    ASSERT_EQ(m_boxes.shown().size(), 1u);
     const std::string question = m_boxes.shown()[0].text;
-    const std::string replaced = question.find("'dup'") != std::string::npos ? "dup" : "DUP";
-    const std::string kept = replaced == "dup" ? "DUP" : "dup";
-    EXPECT_NE(question.find("'" + replaced + "'"), std::string::npos) << question;
-    EXPECT_EQ(m_boxes.shown()[1].text.rfind("Can't rename task", 0), 0u) << m_boxes.shown()[1].text;
-    EXPECT_FALSE(exists(taskPath(replaced)));
-    EXPECT_TRUE(exists(taskPath(kept)));
-    EXPECT_TRUE(exists(taskPath("other")));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return names() == namesOnDisk(); }, 3000));
-    EXPECT_EQ(names(), (std::vector<std::string>{kept, "other"}));
+    EXPECT_TRUE(question.find("'dup'") != std::string::npos ||
+                question.find("'DUP'") != std::string::npos)
+        << question;
+    EXPECT_FALSE(exists(taskPath("dup")));
+    EXPECT_FALSE(exists(taskPath("DUP")));
+    EXPECT_TRUE(exists(taskPath("Dup")));
+    EXPECT_EQ(names(), (std::vector<std::string>{"Dup"}));
+    EXPECT_EQ(names(), namesOnDisk());
 
-    // New Task given the name: the task the store resolves it to is replaced in the list, and
-    // the list holds exactly the files on disk.
-    writeTask(replaced, {"minutes=\"0\""});
-    press(Qt::Key_F8);
+    // New Task given another spelling of the name replaces that task in the list and on disk.
     m_editors.onEdit([](TaskModel& model) {
-        model.name = "Dup";
+        model.name = "DUP";
+        model.document.setAppName("/bin/true");
+        model.document.replaceSchedules({std::make_shared<taskdoc::Schedule>()});
         return EditorFlags(EditorFlags::NameChanged | EditorFlags::FieldsChanged);
     });
     openWindow();
-    const std::string target = m_tasks.existingTaskName("Dup");
     press(Qt::Key_2);
-    EXPECT_FALSE(exists(taskPath(target)));
-    EXPECT_TRUE(exists(taskPath("Dup")));
+    EXPECT_FALSE(exists(taskPath("Dup")));
+    EXPECT_TRUE(exists(taskPath("DUP")));
     EXPECT_EQ(names(), namesOnDisk());
-    EXPECT_EQ(names().size(), 3u);
+    EXPECT_EQ(names().size(), 1u);
+}
+
+// Two tasks whose names differ only in case, as files copied in by hand make them: key 3 acts on
+// the selected one, as bravikctl's commands act on the one their name spells; and a rename that
+// changes only the letter case renames.
+TEST_F(MainWindowTest, CaseTwinsToggleWithKey3AndALetterCaseRenameRenames) {
+    writeTask("Wake", {"minutes=\"0\""});
+    writeTask("wake", {"minutes=\"0\""});
+    writeTask("nap time", {"minutes=\"0\""});
+    openWindow(&m_programEditors);
+    list().selectItem(list().findItemByName("wake"));
+    press(Qt::Key_3);
+    EXPECT_TRUE(exists(taskPath("wake", TaskState::Disabled)));
+    press(Qt::Key_3);
+    EXPECT_TRUE(exists(taskPath("wake")));
+    EXPECT_TRUE(exists(taskPath("Wake")));
+
+    list().selectItem(list().findItemByName("nap time"));
+    renameSelectedWithKeys("Nap Time");
+    EXPECT_FALSE(exists(taskPath("nap time")));
+    EXPECT_TRUE(exists(taskPath("Nap Time")));
+    EXPECT_EQ(names(), namesOnDisk());
+    EXPECT_TRUE(m_boxes.shown().empty()) << m_boxes.texts().front();
 }
 
 TEST_F(MainWindowTest, ANameThatDiffersByMoreThanSimpleCaseFoldingIsARename) {
@@ -244,7 +264,7 @@ TEST_F(MainWindowTest, EditOfAFileThatNoLongerReadsShowsMessage150WithTheTaskNam
     EXPECT_EQ(schedulerStarts(0), 0);
 }
 
-TEST_F(MainWindowTest, AFailingRenameShowsMessage152AndReloadsTheList) {
+TEST_F(MainWindowTest, AnEditOfAVanishedFileSaysSoAndReloadsTheList) {
     writeTask("alpha", {"minutes=\"0\""});
     writeTask("beta", {});
     openWindow();
@@ -257,9 +277,9 @@ TEST_F(MainWindowTest, AFailingRenameShowsMessage152AndReloadsTheList) {
     press(Qt::Key_Down);
     press(Qt::Key_Return);
     ASSERT_EQ(m_boxes.shown().size(), 1u);
-    EXPECT_EQ(m_boxes.shown()[0].text, "Can't rename task\nNo such file or directory");
+    EXPECT_EQ(m_boxes.shown()[0].text, "Can't update task\nno task or alarm named 'alpha'");
     EXPECT_EQ(m_boxes.shown()[0].caption, "Error");
-    // The entry is gone at once; the reload that follows clears the selection.
+    // The reload that follows drops the entry and clears the selection.
     EXPECT_TRUE(QTest::qWaitFor([&] { return list().selectedIndex() == -1; }, 1000));
     EXPECT_EQ(names(), (std::vector<std::string>{"beta"}));
     EXPECT_EQ(list().selectedIndex(), -1);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -243,26 +244,178 @@ TEST(CrontabTest, BothRestrictedDayFieldsGiveTwoSchedulesAndOthersOne) {
     }
 }
 
-TEST(CrontabTest, SkipsCommentsBlankLinesAndSettingsAndNumbersEntriesByLine) {
+TEST(CrontabTest, SkipsCommentsAndBlankLinesAndNumbersEntriesByLine) {
     const auto entries = readCrontab(
         "# m h dom mon dow command\n"
         "\n"
         "   \t\n"
-        "MAILTO=me@example.org\n"
         "PATH = /usr/bin:/bin\n"
         "  # indented comment\n"
         "0 8 * * * /usr/bin/first\n"
         "@reboot /usr/bin/at-start\n"
         "\t@daily\t/usr/bin/third");
     ASSERT_EQ(entries.size(), 3u);
-    EXPECT_EQ(entries[0].line, 7);
+    EXPECT_EQ(entries[0].line, 6);
     EXPECT_EQ(entries[0].program, "/usr/bin/first");
-    EXPECT_EQ(entries[1].line, 8);
+    EXPECT_EQ(entries[1].line, 7);
     EXPECT_THAT(entries[1].skipReason, testing::HasSubstr("@reboot"));
     EXPECT_TRUE(entries[1].schedules.empty());
-    EXPECT_EQ(entries[2].line, 9);
+    EXPECT_EQ(entries[2].line, 8);
     EXPECT_EQ(entries[2].program, "/usr/bin/third");
     EXPECT_TRUE(entries[2].skipReason.empty());
+}
+
+// ---- system crontabs and environment settings ----------------------------------------------
+
+bool isTestUser(std::string_view name) {
+    return name == "root" || name == "alice" || name == "www-data";
+}
+
+// In the layout of a distribution's /etc/crontab: settings first, tab-separated fields, a user
+// column.
+constexpr std::string_view kSystemCrontab =
+    "# /etc/crontab: the system's crontab, with a user field\n"
+    "SHELL=/bin/sh\n"
+    "PATH=/usr/local/sbin:/usr/local/bin:/sbin:/bin:/usr/sbin:/usr/bin\n"
+    "\n"
+    "# m h dom mon dow user\tcommand\n"
+    "12 *\t* * *\troot\tcd / && run-parts --report /etc/cron.hourly\n"
+    "40 5\t* * *\talice\t/usr/bin/backup-home\n"
+    "05 4\t* * 7\troot\ttest -x /usr/sbin/anacron || { cd / && run-parts /etc/cron.weekly; }\n";
+
+// In the layout of a package's /etc/cron.d file: a MAILTO and a guard before the command.
+constexpr std::string_view kCronDFile =
+    "# /etc/cron.d/checkfs: a package's scheduled check\n"
+    "MAILTO=root\n"
+    "\n"
+    "30 3 * * 0 root test -e /run/systemd/system || SERVICE_MODE=1 /usr/sbin/checkfs-all -A\n"
+    "*/10 * * * * www-data [ -x /usr/lib/checkfs/tick ] && /usr/lib/checkfs/tick\n"
+    "@daily root /usr/bin/true\n";
+
+TEST(CrontabTest, ASystemCrontabIsRefusedInTheUserFormat) {
+    for (const std::string_view crontab : {kSystemCrontab, kCronDFile}) {
+        SCOPED_TRACE(crontab);
+        try {
+            readCrontab(crontab, {false, "root", isTestUser});
+            ADD_FAILURE() << "accepted";
+        } catch (const CrontabError& error) {
+            EXPECT_THAT(error.what(), testing::HasSubstr("'root' after the time fields is a user"));
+            EXPECT_THAT(error.what(), testing::HasSubstr("--system"));
+        }
+    }
+    // One entry whose command does not begin with a user name: a user crontab, read as written.
+    const auto mixed = readCrontab("0 1 * * * root-report\n0 2 * * * root /usr/bin/x\n",
+                                   {false, "root", isTestUser});
+    ASSERT_EQ(mixed.size(), 2u);
+    EXPECT_EQ(mixed[1].program, "root");
+}
+
+TEST(CrontabTest, ASystemCrontabRunsTheImportingUsersEntriesWithoutTheUserField) {
+    const auto etc = readCrontab(kSystemCrontab, {true, "root", isTestUser});
+    ASSERT_EQ(etc.size(), 3u);
+    EXPECT_EQ(etc[0].line, 6);
+    EXPECT_EQ(etc[0].program, "/bin/sh");
+    EXPECT_EQ(platform::splitCommandLine(etc[0].commandLine),
+              (std::vector<std::string>{
+                  "-c",
+                  "export PATH='/usr/local/sbin:/usr/local/bin:/sbin:/bin:/usr/sbin:/usr/bin'"
+                  "\ncd / && run-parts --report /etc/cron.hourly"}));
+    EXPECT_EQ(etc[1].line, 7);
+    EXPECT_TRUE(etc[1].schedules.empty());
+    EXPECT_EQ(etc[1].skipReason,
+              "runs as the user 'alice'; only the entries of 'root', who imports them, become "
+              "tasks");
+    EXPECT_THAT(etc[2].commandLine, testing::HasSubstr("test -x /usr/sbin/anacron ||"));
+
+    const auto package = readCrontab(kCronDFile, {true, "root", isTestUser});
+    ASSERT_EQ(package.size(), 4u);
+    EXPECT_EQ(package[0].line, 2);
+    EXPECT_THAT(package[0].skipReason, testing::StartsWith("MAILTO=root is not kept: "));
+    // The guard is the command's own, not a program named "root".
+    EXPECT_EQ(package[1].program, "/bin/sh");
+    EXPECT_EQ(platform::splitCommandLine(package[1].commandLine),
+              (std::vector<std::string>{
+                  "-c", "test -e /run/systemd/system || SERVICE_MODE=1 /usr/sbin/checkfs-all -A"}));
+    EXPECT_THAT(package[2].skipReason, testing::HasSubstr("'www-data'"));
+    EXPECT_EQ(package[3].program, "/usr/bin/true");
+    EXPECT_EQ(package[3].schedules.size(), 1u);
+
+    // Read for another user, the same file gives that user's entries.
+    const auto forAlice = readCrontab(kSystemCrontab, {true, "alice", isTestUser});
+    EXPECT_EQ(forAlice[1].program, "/usr/bin/backup-home");
+    EXPECT_FALSE(forAlice[0].skipReason.empty());
+
+    try {
+        readCrontab("0 1 * * * root\n", {true, "root", isTestUser});
+        ADD_FAILURE() << "accepted an entry without a command";
+    } catch (const CrontabError& error) {
+        EXPECT_THAT(error.what(), testing::HasSubstr("the command is missing"));
+    }
+}
+
+TEST(CrontabTest, PathFindsProgramsAndShellRunsShellCommands) {
+    testsupport::TempHome home;
+    home.write("bin/check-mail.sh", "#!/bin/sh\necho \"mail checked $1\"\n");
+    home.write("other/report", "#!/bin/sh\necho report\n");
+    home.write("plain/not-executable", "");
+    std::filesystem::permissions(home.file("bin/check-mail.sh"), std::filesystem::perms::owner_exec,
+                                 std::filesystem::perm_options::add);
+    std::filesystem::permissions(home.file("other/report"), std::filesystem::perms::owner_exec,
+                                 std::filesystem::perm_options::add);
+    const std::string path = home.file("bin") + ":" + home.file("plain") + ":/usr/bin:/bin";
+    const auto entries = readCrontab(
+        "0 8 * * * before-path\n"
+        "PATH=" +
+        path +
+        "\n"
+        "0 9-17 * * mon-fri check-mail.sh inbox\n"
+        "0 10 * * * not-executable\n"
+        "0 11 * * * report\n"
+        "0 12 * * * check-mail.sh \"two words\" | tr a-z A-Z\n"
+        "SHELL=/bin/bash\n"
+        "PATH=\"" +
+        home.file("other") +
+        "\"\n"
+        "0 13 * * * report; echo $BASH_VERSION > /dev/null\n"
+        "CRON_TZ=Europe/Berlin\n"
+        "TZ=UTC\n"
+        "RANDOM_DELAY=30\n"
+        "LANG=de_DE.UTF-8\n");
+    ASSERT_EQ(entries.size(), 10u);
+    // Before PATH=, a name stays a name, as today.
+    EXPECT_EQ(entries[0].program, "before-path");
+    EXPECT_EQ(entries[1].program, home.file("bin/check-mail.sh"));
+    EXPECT_EQ(entries[1].commandLine, "inbox");
+    EXPECT_EQ(entries[2].skipReason, "'not-executable' is in no folder of PATH=" + path);
+    EXPECT_TRUE(entries[2].schedules.empty());
+    EXPECT_EQ(entries[3].skipReason, "'report' is in no folder of PATH=" + path);
+
+    // The shell commands run with the crontab's PATH and SHELL, whatever the scheduler's are.
+    const std::vector<std::string> scheduler{"PATH=/usr/bin:/bin"};
+    EXPECT_EQ(entries[4].program, "/bin/sh");
+    auto run = testsupport::runProgram(entries[4].program,
+                                       platform::splitCommandLine(entries[4].commandLine),
+                                       home.path(), scheduler);
+    EXPECT_EQ(run.out, "MAIL CHECKED TWO WORDS\n") << run.err;
+    EXPECT_EQ(entries[5].program, "/bin/bash");
+    run = testsupport::runProgram(entries[5].program,
+                                  platform::splitCommandLine(entries[5].commandLine), home.path(),
+                                  scheduler);
+    EXPECT_EQ(run.out, "report\n") << run.err;
+
+    const std::pair<int, const char*> kNotKept[] = {
+        {10,
+         "CRON_TZ=Europe/Berlin is not kept: the tasks fire at the times of the system's time "
+         "zone"},
+        {11, "TZ=UTC is not kept: the tasks fire at the times of the system's time zone"},
+        {12, "RANDOM_DELAY=30 is not kept: the tasks fire at their minute, without a random delay"},
+        {13, "LANG=de_DE.UTF-8 is not kept: the tasks run in the scheduler's environment"},
+    };
+    for (std::size_t i = 0; i < std::size(kNotKept); ++i) {
+        EXPECT_EQ(entries[6 + i].line, kNotKept[i].first);
+        EXPECT_EQ(entries[6 + i].skipReason, kNotKept[i].second);
+        EXPECT_TRUE(entries[6 + i].program.empty());
+    }
 }
 
 TEST(CrontabTest, RefusesTheFirstLineThatIsNoCrontabLine) {

@@ -126,12 +126,14 @@ TEST_F(DescribeCommandTest, RefusesBadArgumentsAndInvalidSchedules) {
     } kCases[] = {
         {{}, 2, "give either FILE or --schedule"},
         {{invalid, "--schedule", "hours=1"}, 2, "give either FILE or --schedule"},
-        {{"--schedule", "minutes=60"}, 2, "invalid minutes (format error 9)"},
+        {{"--schedule", "minutes=60"}, 2, "invalid minutes '60': 0 to 59"},
+        {{"backup"}, 1, "bravikctl describe: no task or alarm named 'backup'\n"},
+        {{m_home.path()}, 1, "is a folder, not a file."},
         {{"--schedule", "seconds=1"}, 2, "bad schedule attribute 'seconds=1'"},
         {{"--schedule", "hours=1", "--locale"}, 2, "--locale needs a value"},
         {{"--schedule", "hours=1", "--count", "2"}, 2, "unexpected argument '--count'"},
         {{"a.task", "b.task"}, 2, "unexpected argument 'b.task'"},
-        {{invalid}, 2, "invalid hours (format error 8)"},
+        {{invalid}, 2, "invalid hours '24': 0 to 23"},
         {{m_home.file("missing.task")}, 1, "bravikctl describe: "},
     };
     for (const auto& c : kCases) {

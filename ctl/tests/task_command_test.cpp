@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/command_line.h"
+#include "platform/user_account.h"
 #include "taskdoc/schedule.h"
 #include "taskdoc/task_document.h"
 #include "testsupport/eventually.h"
@@ -52,7 +53,7 @@ protected:
 
     testsupport::ProgramRun bravikctl(const std::vector<std::string>& args) const {
         return testsupport::runProgram(BRAVIKCTL_PATH, args, m_home.path(),
-                                       {"LC_ALL=en_US.UTF-8", "LC_MESSAGES=", "LANG="});
+                                       {"LC_ALL=en_US.UTF-8", "LC_MESSAGES=", "LANG=", "TZ=UTC"});
     }
 
     // Runs a command that must succeed and returns what it printed.
@@ -134,6 +135,10 @@ TEST_F(TaskCommandTest, AddRefusesWhatTheConsoleRefusesAndLeavesTheFilesAlone) {
         {{"wake", "--program", "/bin/true"}, "The Task 'wake' is already exist.\n"},
         {{"  ", "--program", "/bin/true"}, "Please, specify not empty task name.\n"},
         {{"a/b", "--program", "/bin/true"}, "A task name can't contain '/'.\n"},
+        {{"a\tb", "--program", "/bin/true"},
+         "A task name can't contain control characters, such as a tab or a line break.\n"},
+        {{std::string(242, 'x'), "--program", "/bin/true"},
+         "The name is too long: a task name can have at most 241 bytes in the tasks folder.\n"},
         {{"x", "--program", " "}, "Please, specify not empty application name.\n"},
     };
     for (const auto& c : kCases) {
@@ -169,7 +174,7 @@ TEST_F(TaskCommandTest, CommandsRefuseBadArguments) {
         {{"task", "add", "x", "--program", "/bin/true"}, "Please, add at least one schedule."},
         {{"task", "add", "x", "--schedule", "minutes=0"}, "add needs --program"},
         {{"task", "add", "x", "--program", "/bin/true", "--schedule", "hours=25"},
-         "invalid hours (format error 8)"},
+         "invalid hours '25': 0 to 23"},
         {{"task", "add", "x", "--program", "/bin/true", "--schedule", "when=now"},
          "bad schedule attribute 'when=now'"},
         {{"task", "add", "x", "y", "--program", "/bin/true", "--schedule", "minutes=0"},
@@ -224,10 +229,10 @@ TEST_F(TaskCommandTest, ShowPrintsTheFieldsDescriptionsAndNextOccurrences) {
               "8:00 AM days: 1 months: Jan years: 2099-2102\n"
               "schedule\tminutes=30 hours=9 daysOfWeek=1-5 years=1999\t"
               "9:30 AM every day during the 1999 on weekdays\n"
-              "next\t2099-01-01T08:00\n"
-              "next\t2100-01-01T08:00\n"
-              "next\t2101-01-01T08:00\n"
-              "next\t2102-01-01T08:00\n"
+              "next\t2099-01-01T08:00+00:00\n"
+              "next\t2100-01-01T08:00+00:00\n"
+              "next\t2101-01-01T08:00+00:00\n"
+              "next\t2102-01-01T08:00+00:00\n"
               "next\tnever\n");
 }
 
@@ -261,6 +266,21 @@ TEST_F(TaskCommandTest, EnableDisableAndRemoveActOnTheFilesAndStartTheScheduler)
     }
 }
 
+// Two tasks whose names differ only in letter case, as files copied in by hand make them: each
+// command acts on the one its name spells, as the console does.
+TEST_F(TaskCommandTest, CaseTwinsAreTwoTasksForEveryCommand) {
+    const std::string task =
+        R"(<task appname="/bin/true"><schedules><schedule hours="1"/></schedules></task>)";
+    m_home.write(std::string(kTasks) + "Wake.task", task);
+    m_home.write(std::string(kTasks) + "wake.task", task);
+    succeed({"task", "disable", "wake"});
+    EXPECT_EQ(taskFiles(), (std::set<std::string>{"Wake.task", "wake.task.disabled"}));
+    succeed({"task", "enable", "wake"});
+    EXPECT_EQ(taskFiles(), (std::set<std::string>{"Wake.task", "wake.task"}));
+    succeed({"task", "remove", "Wake"});
+    EXPECT_EQ(taskFiles(), (std::set<std::string>{"wake.task"}));
+}
+
 TEST_F(TaskCommandTest, AChangeStaysDoneWhenTheSchedulerCannotBeStarted) {
     setValue("HKLM\\Software\\Lumgate\\Bravik", "bravikm", m_home.file("missing"));
     const auto run =
@@ -268,6 +288,32 @@ TEST_F(TaskCommandTest, AChangeStaysDoneWhenTheSchedulerCannotBeStarted) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err, "bravikctl task add: Can't update tasks\nNo such file or directory\n");
     EXPECT_EQ(taskFiles(), std::set<std::string>{"Job.task"});
+}
+
+TEST_F(TaskCommandTest, AScheduleWithNoTimeAheadIsWrittenWithAWarning) {
+    const struct {
+        std::vector<std::string> args;
+        const char* name;
+    } kCases[] = {
+        {{"alarm", "add", "Past", "--message", "m", "--schedule", "minutes=45 hours=6 years=2020"},
+         "Past"},
+        {{"task", "add", "Ended", "--program", "/bin/true", "--schedule", "years=2001-2003"},
+         "Ended"},
+        {{"task", "enable", "Old"}, "Old"},
+    };
+    succeed({"task", "add", "Old", "--program", "/bin/true", "--disabled", "--schedule",
+             "days=31 months=2"});
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const auto run = bravikctl(c.args);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.err, std::string("bravikctl ") + c.args[0] + " " + c.args[1] +
+                               ": warning: '" + c.name +
+                               "' has no time from now on, so it will not run; it was saved all "
+                               "the same\n");
+        EXPECT_TRUE(std::filesystem::exists(taskFile(std::string(c.name) + ".task")));
+    }
+    EXPECT_THAT(succeed({"list"}), testing::HasSubstr("Past\tenabled\talarm\tnever\t"));
 }
 
 TEST_F(TaskCommandTest, AlarmAddWritesTheAlarmAsTheEditorWould) {
@@ -369,6 +415,8 @@ TEST_F(TaskCommandTest, ImportCrontabWritesOneTaskPerEntryAndReportsEach) {
                  "0 8 1,15 * mon-fri echo \"report\" > /tmp/report\n"
                  "0 4 * * * printf \x01\n");
     const std::string printed =
+        "2\tskipped\tMAILTO=me@example.org is not kept: no output is mailed; the tasks' output "
+        "is discarded\n"
         "4\tcron-4\t3:00 AM\n"
         "5\tskipped\t@reboot runs when cron starts; a task runs only at its times\n"
         "6\tcron-6\t8:00 AM on the 1 and 15 of every month; 8:00 AM on weekdays\n"
@@ -395,6 +443,12 @@ TEST_F(TaskCommandTest, ImportCrontabWritesOneTaskPerEntryAndReportsEach) {
     EXPECT_EQ(again.exitCode, 2);
     EXPECT_EQ(again.out, "");
     EXPECT_EQ(again.err, "bravikctl import-crontab: The Task 'cron-4' is already exist.\n");
+
+    // A folder where the crontab's file is expected.
+    const auto folder = bravikctl({"import-crontab", m_home.path()});
+    EXPECT_EQ(folder.exitCode, 1);
+    EXPECT_EQ(folder.err,
+              "bravikctl import-crontab: \"" + m_home.path() + "\" is a folder, not a file.\n");
 }
 
 TEST_F(TaskCommandTest, ImportCrontabWritesNothingForALineItCannotParse) {
@@ -411,6 +465,31 @@ TEST_F(TaskCommandTest, ImportCrontabWritesNothingForALineItCannotParse) {
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_EQ(missing.err,
               "bravikctl import-crontab: " + m_home.file("none") + ": No such file or directory\n");
+}
+
+TEST_F(TaskCommandTest, ImportCrontabReadsASystemCrontabOnlyWithSystem) {
+    // As a package's /etc/cron.d file: a user after the time fields.
+    m_home.write("cron.d", "SHELL=/bin/sh\n30 3 * * 0 root test -e /run/x || /usr/bin/true\n");
+    const auto refused = bravikctl({"import-crontab", m_home.file("cron.d")});
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err,
+              "bravikctl import-crontab: line 2: 'root' after the time fields is a user: this is a "
+              "system crontab (as /etc/crontab and /etc/cron.d/*); import it with --system\n");
+    EXPECT_TRUE(taskFiles().empty());
+
+    const auto system = bravikctl({"import-crontab", m_home.file("cron.d"), "--system"});
+    EXPECT_EQ(system.exitCode, 0) << system.err;
+    if (platform::userName() == "root") {
+        EXPECT_EQ(system.out, "2\tcron-2\t3:30 AM Sun\n");
+        const taskdoc::Task task = taskdoc::loadTask(taskFile("cron-2.task"));
+        EXPECT_EQ(platform::splitCommandLine(task.commandLine()),
+                  (std::vector<std::string>{"-c", "test -e /run/x || /usr/bin/true"}));
+    } else {
+        EXPECT_EQ(system.out, "2\tskipped\truns as the user 'root'; only the entries of '" +
+                                  platform::userName() + "', who imports them, become tasks\n");
+        EXPECT_TRUE(taskFiles().empty());
+    }
 }
 
 TEST_F(TaskCommandTest, ImportCrontabReadsTheStandardInput) {

@@ -384,8 +384,11 @@ TEST_F(NotifydTest, StartsAnEntryKeptUntilClearedAgainAndSaysHowItsLastStartEnde
               std::string::npos)
         << log;
     EXPECT_NE(log.find(" exited with status 0); starting it again"), std::string::npos) << log;
-    ASSERT_EQ(client.list().size(), 1u);
-    EXPECT_EQ(client.list()[0].attempts, 2);
+    // The second start is recorded once the program has started, so maybe after it recorded.
+    EXPECT_TRUE(eventually([&] {
+        const auto entries = client.list();
+        return entries.size() == 1 && entries[0].attempts == 2;
+    })) << serviceLog();
 }
 
 TEST_F(WakeUpChainTest, APassThatFailsIsStartedAgainUntilTheChainGoesOn) {

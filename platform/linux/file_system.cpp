@@ -210,6 +210,41 @@ int queryAttributes(const std::string& path) {
     return lstat(path.c_str(), &status) == 0 ? 0 : errno;
 }
 
+namespace {
+
+// The folder itself when it exists, else its nearest existing parent: where a folder made later
+// would live, with the same file system's limits.
+std::string nearestExisting(std::string folder) {
+    while (!folder.empty() && queryAttributes(folder) != 0) {
+        const std::size_t slash = folder.find_last_of('/');
+        if (slash == std::string::npos) {
+            return ".";
+        }
+        folder = slash == 0 ? "/" : folder.substr(0, slash);
+    }
+    return folder.empty() ? "/" : folder;
+}
+
+}  // namespace
+
+std::size_t maxFileNameBytes(const std::string& folder) {
+    constexpr std::size_t kCommonLimit = 255;
+    // pathconf(3): -1 with errno unchanged means "no limit"; -1 with errno set, that the folder
+    // could not be asked.
+    errno = 0;
+    const long limit = pathconf(nearestExisting(folder).c_str(), _PC_NAME_MAX);
+    return limit > 0 ? static_cast<std::size_t>(limit) : kCommonLimit;
+}
+
+bool canCreateFilesIn(const std::string& folder) {
+    // access(2): for root, W_OK succeeds whatever the mode bits say, but EROFS is still
+    // reported, so a read-only mount is refused for every user.
+    const std::string existing = nearestExisting(folder);
+    struct stat status {};
+    return stat(existing.c_str(), &status) == 0 && S_ISDIR(status.st_mode) &&
+           access(existing.c_str(), W_OK | X_OK) == 0;
+}
+
 std::vector<FolderEntry> listFolder(const std::string& path) {
     Directory dir(opendir(path.c_str()));
     if (!dir.get()) {

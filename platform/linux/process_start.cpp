@@ -85,8 +85,8 @@ void spawn(const std::string& executable, std::vector<std::string> arguments) {
     const SpawnSetup setup;
     pid_t pid = 0;
     // glibc's posix_spawn reports a failed exec (ENOEXEC, EACCES, ...) as its own result.
-    if (const int error = posix_spawn(&pid, executable.c_str(), setup.actions(),
-                                      setup.attributes(), argv.data(), environ)) {
+    if (const int error = posix_spawn(&pid, executable.c_str(), setup.actions(), setup.attributes(),
+                                      argv.data(), environ)) {
         throw faults::W32Fault::fromSystemError(error);
     }
 }
@@ -243,17 +243,21 @@ int runExecutable(const std::string& path, std::span<const std::string> argument
 }
 
 std::string findInPath(std::string_view name) {
+    const char* variable = std::getenv("PATH");
+    return findInFolders(name, variable ? variable : "/usr/local/bin:/usr/bin:/bin");
+}
+
+std::string findInFolders(std::string_view name, std::string_view path) {
     if (name.empty() || name.find('/') != std::string_view::npos) {
         return {};
     }
-    const char* variable = std::getenv("PATH");
-    const std::string_view path = variable ? variable : "/usr/local/bin:/usr/bin:/bin";
     std::size_t start = 0;
     for (;;) {
         const std::size_t colon = path.find(':', start);
         std::string folder(path.substr(start, colon - start));
         // An empty entry of PATH means the current folder.
-        std::string candidate = (folder.empty() ? std::string(".") : folder) + "/" + std::string(name);
+        std::string candidate =
+            (folder.empty() ? std::string(".") : folder) + "/" + std::string(name);
         if (isExecutableFile(candidate)) {
             return candidate;
         }
@@ -271,7 +275,7 @@ void startProgram(const std::string& program, std::string_view commandLine) {
         if (executable.empty()) {
             throw faults::W32Fault::fromSystemError(ENOENT);
         }
-    } else if (struct stat status {}; stat(program.c_str(), &status) != 0) {
+    } else if (struct stat status{}; stat(program.c_str(), &status) != 0) {
         throw faults::W32Fault::lastError();
     } else if (!S_ISREG(status.st_mode) || access(program.c_str(), X_OK) != 0) {
         // A document, a sound or a folder: the desktop's opener knows what to start for it.

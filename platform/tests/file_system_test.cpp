@@ -181,6 +181,26 @@ TEST_F(FileSystemTest, ExpectedOutcomesAreResultsNotFaults) {
               codeFromSystemError(EEXIST));
 }
 
+TEST_F(FileSystemTest, NameLimitAndWritabilityAreAskedWhereTheFolderWouldBe) {
+    // The test folder lives on a local file system (ext4, tmpfs, overlayfs), whose names have at
+    // most 255 bytes; a folder not made yet is answered for its nearest existing parent.
+    EXPECT_EQ(maxFileNameBytes(folder()), 255u);
+    EXPECT_EQ(maxFileNameBytes(file("not/made/yet")), 255u);
+    EXPECT_TRUE(canCreateFilesIn(folder()));
+    EXPECT_TRUE(canCreateFilesIn(file("not/made/yet")));
+    // Beneath a plain file nothing can be made, whoever asks (root included).
+    replaceFile(file("plain"), "x");
+    EXPECT_FALSE(canCreateFilesIn(file("plain")));
+    EXPECT_FALSE(canCreateFilesIn(file("plain/Tasks")));
+    if (geteuid() != 0) {
+        // Root writes whatever the mode bits say, so this row holds for other users only.
+        std::filesystem::create_directories(file("locked"));
+        chmod(file("locked").c_str(), 0555);
+        EXPECT_FALSE(canCreateFilesIn(file("locked")));
+        chmod(file("locked").c_str(), 0755);
+    }
+}
+
 TEST_F(FileSystemTest, ReplacingALinkedFileWritesItsTargetAndKeepsTheLink) {
     std::filesystem::create_directories(file("real"));
     replaceFile(file("real/a.task"), "old");

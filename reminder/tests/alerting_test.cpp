@@ -12,9 +12,9 @@
 #include "common/faults.h"
 #include "common/file_descriptor.h"
 #include "device/sim/simulated_device.h"
+#include "editing/clock_sound.h"
 #include "platform/settings_store.h"
 #include "platform/user_folders.h"
-#include "reminder/clock_sound.h"
 #include "reminder/reminder_element.h"
 #include "reminder/tests/manual_timers.h"
 #include "resources/reminder_resources.h"
@@ -137,8 +137,8 @@ protected:
     }
 
     void setClockSound(const std::string& value) {
-        m_settings.write(settings::Hive::CurrentUser, kClockSoundKey, kClockSoundValue,
-                         settings::Value::string(value));
+        m_settings.write(settings::Hive::CurrentUser, editing::kClockSoundKey,
+                         editing::kClockSoundValue, settings::Value::string(value));
     }
 
     std::string soundFile() const { return m_home.file("sounds/ring.oga"); }
@@ -439,8 +439,8 @@ TEST_F(AlertingTest, WithoutAReminderTheClockSoundRingsAndWithoutThatTheAlarmTon
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
         if (c.setting) {
-            m_settings.write(settings::Hive::CurrentUser, kClockSoundKey, kClockSoundValue,
-                             *c.setting);
+            m_settings.write(settings::Hive::CurrentUser, editing::kClockSoundKey,
+                             editing::kClockSoundValue, *c.setting);
         }
         startAlarm(std::nullopt);
         EXPECT_EQ(newRequests(), c.requests) << "the device volume stays as it is";
@@ -448,7 +448,7 @@ TEST_F(AlertingTest, WithoutAReminderTheClockSoundRingsAndWithoutThatTheAlarmTon
         endAlarm();
         newRequests();
     }
-    m_settings.deleteKey(settings::Hive::CurrentUser, kClockSoundKey);
+    m_settings.deleteKey(settings::Hive::CurrentUser, editing::kClockSoundKey);
     startAlarm(std::nullopt);
     EXPECT_EQ(newRequests(), (Lines{"backlight held", tone})) << "no clock sound key";
 }
@@ -575,36 +575,6 @@ TEST_F(AlertingTest, TheBacklightIsReleasedEvery45Seconds) {
     EXPECT_EQ(newRequests(), Lines{"backlight held"});
     m_timers.advance(seconds(35));
     EXPECT_EQ(newRequests(), Lines{"backlight released"});
-}
-
-TEST(ClockSoundTest, ReadsTheClockSoundSetting) {
-    const testsupport::TempHome home;
-    platform::SettingsStore settings = platform::SettingsStore::openDefault();
-    const std::string folder = "/usr/share/sounds";
-    EXPECT_EQ(readClockSound(settings, folder),
-              (ClockSound{ClockSound::Kind::File, kSeededClockSound}))
-        << "the seeded value";
-    const struct {
-        settings::Value value;
-        ClockSound sound;
-    } kCases[] = {
-        {settings::Value::string("Alarm1.oga"), {ClockSound::Kind::File, folder + "/Alarm1.oga"}},
-        {settings::Value::string("/home/u/a.mp3"), {ClockSound::Kind::File, "/home/u/a.mp3"}},
-        {settings::Value::string("*VIBRATE*"), {ClockSound::Kind::Vibrate, ""}},
-        {settings::Value::string("*vibrate"), {}},
-        {settings::Value::string("*silent*"), {}},
-        {settings::Value::string(""), {}},
-        {settings::Value::string(std::string(251, 'a')), {}},
-        {settings::Value::binary({'b', 'e', 'l', 'l', 0, 'x'}),
-         {ClockSound::Kind::File, folder + "/bell"}},
-    };
-    for (const auto& c : kCases) {
-        SCOPED_TRACE(std::string(c.value.data.begin(), c.value.data.end()));
-        settings.write(settings::Hive::CurrentUser, kClockSoundKey, kClockSoundValue, c.value);
-        EXPECT_EQ(readClockSound(settings, folder), c.sound);
-    }
-    settings.deleteKey(settings::Hive::CurrentUser, kClockSoundKey);
-    EXPECT_EQ(readClockSound(settings, folder), ClockSound{}) << "no key";
 }
 
 }  // namespace bravik::reminder

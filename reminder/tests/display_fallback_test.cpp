@@ -5,8 +5,8 @@
 
 #include <thread>
 
+#include "editing/clock_sound.h"
 #include "platform/settings_store.h"
-#include "reminder/clock_sound.h"
 #include "reminder/tests/null_sink_test.h"
 
 namespace bravik::reminder {
@@ -28,7 +28,7 @@ TEST_F(DisplayFallbackTest, AnAlarmWithoutADisplayRingsAndEndsOnSigterm) {
     const testsupport::ScopedEnvironment platform("QT_QPA_PLATFORM", std::nullopt);
     // No clock sound: the run rings the shipped tone.
     platform::SettingsStore settings = platform::SettingsStore::openDefault();
-    settings.write(settings::Hive::CurrentUser, kClockSoundKey, kClockSoundValue,
+    settings.write(settings::Hive::CurrentUser, editing::kClockSoundKey, editing::kClockSoundValue,
                    settings::Value::string("*none*"));
 
     NullSink sink = startServer("pulse");

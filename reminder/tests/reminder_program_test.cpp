@@ -21,9 +21,10 @@
 #include <thread>
 
 #include "common/file_descriptor.h"
-#include "console/core/companion_launch.h"
 #include "device/sim/device_journal.h"
 #include "device/sim/simulated_device.h"
+#include "editing/clock_sound.h"
+#include "editing/companion_launch.h"
 #include "platform/command_line.h"
 #include "platform/notification_client.h"
 #include "platform/notification_socket.h"
@@ -31,7 +32,6 @@
 #include "platform/settings_store.h"
 #include "platform/user_folders.h"
 #include "reminder/alarm_window.h"
-#include "reminder/clock_sound.h"
 #include "reminder/qt_timers.h"
 #include "reminder/snooze.h"
 #include "resources/reminder_resources.h"
@@ -418,8 +418,8 @@ TEST_F(ReminderProgramTest, TheRealDeviceSoundsTheAlarmAndTheAlarmTone) {
         // Opening a FIFO would wait for a writer for ever: the tone rings instead.
         {"a FIFO as the alarm's sound", {"-t", "7:00", m_home.file("Fifo.task")}, 988},
     };
-    m_settings.write(settings::Hive::CurrentUser, kClockSoundKey, kClockSoundValue,
-                     settings::Value::string("*none*"));
+    m_settings.write(settings::Hive::CurrentUser, editing::kClockSoundKey,
+                     editing::kClockSoundValue, settings::Value::string("*none*"));
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
         const std::string recording = m_home.file("recording.raw");
@@ -521,7 +521,7 @@ TEST_F(ReminderProgramTest, TestAlarmRingsTheAlarmOnAPrivateCopy) {
             }
         }
     });
-    console::runTestAlarm(document, m_settings);
+    editing::runTestAlarm(document, m_settings);
     dismisser.join();
     ASSERT_EQ(playersOf(m_home.file("sounds/a.oga")).size(), 1u);
     EXPECT_TRUE(platform::NotificationClient().list().empty());

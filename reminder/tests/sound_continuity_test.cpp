@@ -4,8 +4,8 @@
 #include <iostream>
 #include <thread>
 
+#include "editing/clock_sound.h"
 #include "platform/settings_store.h"
-#include "reminder/clock_sound.h"
 #include "reminder/tests/null_sink_test.h"
 
 namespace bravik::reminder {
@@ -35,7 +35,7 @@ TEST_F(SoundContinuityTest, EverySoundIsHeardForThirtySecondsOnABusyMachine) {
     }
     // No clock sound: a run without a task rings the shipped tone.
     platform::SettingsStore settings = platform::SettingsStore::openDefault();
-    settings.write(settings::Hive::CurrentUser, kClockSoundKey, kClockSoundValue,
+    settings.write(settings::Hive::CurrentUser, editing::kClockSoundKey, editing::kClockSoundValue,
                    settings::Value::string("*none*"));
     m_home.write("sounds/la.wav", sineWave(440, 2.0));
     m_home.write("Wav.task", "<task><reminder sound=\"" + m_home.file("sounds/la.wav") +

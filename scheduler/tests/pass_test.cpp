@@ -248,6 +248,14 @@ TEST_F(PassTest, DueTasksStartInCodeUnitOrderAndBrokenOnesAreLogged) {
     EXPECT_TRUE(sameMinute({2009, 3, 3, 8, 0, 0, 0}, *scheduledTime()));
 }
 
+// The task's path is the file's as the folder spells it, suffix case and all.
+TEST_F(PassTest, ATaskIsStartedWithThePathOfItsOwnFile) {
+    writeTask("Upper.TASK", R"(<schedule minutes="0" hours="8"/>)", "$(Taskpath)");
+    storeScheduledTime(CalendarTime{2009, 3, 2, 8, 0, 0, 0});
+    EXPECT_EQ(runPass("2009-03-02 08:00:30"), 0);
+    EXPECT_EQ(recorded(1), std::vector<std::string>{tasksFolder() + "/Upper.TASK"});
+}
+
 TEST_F(PassTest, NoFutureOccurrenceDeletesTheWakeUpAndItsNotifications) {
     writeTask("Past.task", R"(<schedule minutes="0" hours="8" years="2008"/>)", "past");
     EXPECT_EQ(runPass("2009-03-02 10:30:00"), 0);
@@ -516,7 +524,11 @@ TEST_F(PassTest, ADamagedSettingsStoreLosesNotTheOccurrenceItWasWokenFor) {
         EXPECT_EQ(run.exitCode, 0);
         EXPECT_NE(run.err.find("registry.db is damaged"), std::string::npos) << run.err;
         EXPECT_EQ(recorded(1), std::vector<std::string>{"morning"});
-        EXPECT_TRUE(sameMinute({2009, 3, 3, 8, 0, 0, 0}, *scheduledTime()));
+        const auto next = scheduledTime();
+        ASSERT_TRUE(next);
+        EXPECT_TRUE(sameMinute({2009, 3, 3, 8, 0, 0, 0}, *next))
+            << next->month << "-" << next->day << " " << next->hour << ":" << next->minute << "\n"
+            << run.err;
     }
 }
 

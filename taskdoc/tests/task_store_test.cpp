@@ -209,7 +209,7 @@ TEST_F(TaskStoreTest, EnableAndDisableRenameWithoutReplacing) {
         faults::FaultCode code;
     } kFailures[] = {
         {"C.task.disabled", codeFromSystemError(EEXIST)},
-        {"c.TASK.disabled", codeFromSystemError(EEXIST)},
+        {"C.TASK.DISABLED", codeFromSystemError(EEXIST)},
     };
     for (const auto& c : kFailures) {
         SCOPED_TRACE(c.existing);
@@ -276,6 +276,50 @@ TEST_F(TaskStoreTest, DisablingATwinNeitherHidesItNorLetsTheOtherTwinsDeleteRemo
               (std::vector<TaskFile>{{"a.task", "a", TaskState::Enabled}}));
 }
 
+TEST_F(TaskStoreTest, ATwinIsAnotherTaskWhoseFileNeverBlocksEnablingOrDisabling) {
+    add("Wake.task", "upper");
+    add("wake.task", "lower");
+    m_store.setTaskFileEnabled("wake", TaskState::Disabled);
+    m_store.setTaskFileEnabled("wake", TaskState::Enabled);
+    EXPECT_EQ(fileNames(), (std::vector<std::string>{"Wake.task", "wake.task"}));
+    m_store.setTaskFileEnabled("Wake", TaskState::Disabled);
+    m_store.setTaskFileEnabled("Wake", TaskState::Enabled);
+    EXPECT_EQ(fileNames(), (std::vector<std::string>{"Wake.task", "wake.task"}));
+    EXPECT_EQ(files::readFile(file("wake.task")), "lower");
+}
+
+TEST_F(TaskStoreTest, AListedFileIsFoundByTheOneRuleWithItsPath) {
+    add("x.TASK");
+    add("Backup.task.disabled");
+    add("backup.task");
+    const struct {
+        const char* typed;
+        std::optional<TaskFile> found;
+    } kCases[] = {
+        {"x", TaskFile{"x.TASK", "x", TaskState::Enabled}},
+        {"X", TaskFile{"x.TASK", "x", TaskState::Enabled}},
+        // The exact spelling first, then the enabled one of the same name.
+        {"Backup", TaskFile{"Backup.task.disabled", "Backup", TaskState::Disabled}},
+        {"backup", TaskFile{"backup.task", "backup", TaskState::Enabled}},
+        {"BACKUP", TaskFile{"backup.task", "backup", TaskState::Enabled}},
+        {"nothing", std::nullopt},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(m_store.findTask(c.typed), c.found);
+    }
+    EXPECT_EQ(m_store.filePath(*m_store.findTask("x")), file("x.TASK"));
+    // The scheduler's listing holds the enabled files as the folder spells them.
+    auto enabled = m_store.enabledTaskFiles(taskdoc::TaskStore::MissingFolder::HoldsNoTasks);
+    std::sort(enabled.begin(), enabled.end(),
+              [](const TaskFile& a, const TaskFile& b) { return a.fileName < b.fileName; });
+    EXPECT_EQ(enabled, (std::vector<TaskFile>{{"backup.task", "backup", TaskState::Enabled},
+                                              {"x.TASK", "x", TaskState::Enabled}}));
+    EXPECT_EQ(m_store.sameNameTasks("BACKUP"), (std::vector<std::string>{"backup", "Backup"}));
+    EXPECT_EQ(m_store.sameNameTasks("Backup"), (std::vector<std::string>{"Backup", "backup"}));
+    EXPECT_EQ(m_store.sameNameTasks("nothing"), std::vector<std::string>{});
+}
+
 TEST(TaskNameTest, OneRuleForTheSameNameAndTheRefusedNames) {
     struct Case {
         const char* a;
@@ -283,7 +327,9 @@ TEST(TaskNameTest, OneRuleForTheSameNameAndTheRefusedNames) {
         bool same;
     };
     for (const Case& c : {Case{"Foo", "FOO", true}, Case{"\xc3\x84rger", "\xc3\xa4RGER", true},
-                          Case{"stra\xc3\x9f" "e", "STRASSE", false},
+                          Case{"stra\xc3\x9f"
+                               "e",
+                               "STRASSE", false},
                           Case{"Task 1", "Task 1 ", false}, Case{"", "", true}}) {
         EXPECT_EQ(sameTaskName(c.a, c.b), c.same) << c.a << " / " << c.b;
         EXPECT_EQ(taskNameKey(c.a) == taskNameKey(c.b), c.same) << c.a << " / " << c.b;
@@ -537,7 +583,7 @@ TEST(AlarmTemplateTest, WritingCreatesAMissingTemplatesFolderEvenAfterReading) {
 TEST(AlarmTemplateTest, WithoutTemplatesFolderBothModesUseTheDocumentsFallback) {
     testsupport::TempHome home;
     FakeSettings settings;
-    const std::string expected = home.file("Documents/" + std::string(kTemplates) + "/alarm.tmpl");
+    const std::string expected = home.file("Documents/Templates/alarm.tmpl");
     {
         // Reading creates nothing.
         TaskStore reader(settings);
@@ -547,7 +593,7 @@ TEST(AlarmTemplateTest, WithoutTemplatesFolderBothModesUseTheDocumentsFallback) 
 
     TaskStore store(settings);
     EXPECT_EQ(store.alarmTemplatePath(AccessMode::Writing, kTemplates), expected);
-    EXPECT_TRUE(std::filesystem::is_directory(home.file("Documents/Vorlagen")));
+    EXPECT_TRUE(std::filesystem::is_directory(home.file("Documents/Templates")));
     TaskDocument::create().save(expected);
 
     // A later process reads the template where this one wrote it; the fallback folder may exist
@@ -559,7 +605,7 @@ TEST(AlarmTemplateTest, WithoutTemplatesFolderBothModesUseTheDocumentsFallback) 
 }
 
 TEST(AlarmTemplateTest, FallbackPathLongerThan260UnitsIsRefused) {
-    // The home folder, a 240-character folder and "/Vorlagen" come to more than 260.
+    // The home folder, a 240-character folder and "/Templates" come to more than 260.
     testsupport::TempHome home;
     const std::string documents = home.file(std::string(240, 'd'));
     home.write(".config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"" + documents + "\"\n");
@@ -569,7 +615,32 @@ TEST(AlarmTemplateTest, FallbackPathLongerThan260UnitsIsRefused) {
     EXPECT_EQ(
         testsupport::faultCodeOf([&] { store.alarmTemplatePath(AccessMode::Writing, kTemplates); }),
         0x800700A1u);
-    EXPECT_FALSE(std::filesystem::exists(documents + "/Vorlagen"));
+    EXPECT_FALSE(std::filesystem::exists(documents + "/Templates"));
+}
+
+// The console names the templates folder no longer in its language: a template written by an
+// English console is read by a German one, and one that a German console of an earlier version
+// wrote to "Vorlagen" is still found.
+TEST(AlarmTemplateTest, TheTemplateIsFoundWhenTheLanguageChanges) {
+    testsupport::TempHome home;
+    FakeSettings settings;
+    {
+        TaskStore english(settings);
+        const auto path = english.alarmTemplatePath(AccessMode::Writing, "Templates");
+        ASSERT_TRUE(path);
+        TaskDocument::create().save(*path);
+    }
+    TaskStore german(settings);
+    EXPECT_EQ(german.alarmTemplatePath(AccessMode::Reading, kTemplates),
+              home.file("Documents/Templates/alarm.tmpl"));
+
+    std::filesystem::remove_all(home.file("Documents/Templates"));
+    home.write("Documents/Vorlagen/alarm.tmpl", "<task appname='x'/>");
+    for (const AccessMode mode : {AccessMode::Reading, AccessMode::Writing}) {
+        TaskStore earlier(settings);
+        EXPECT_EQ(earlier.alarmTemplatePath(mode, kTemplates),
+                  home.file("Documents/Vorlagen/alarm.tmpl"));
+    }
 }
 
 }  // namespace

@@ -13,6 +13,10 @@ root=$scratch/root
 
 DESTDIR=$root cmake --install "$build" >"$scratch/install.log" ||
     { cat "$scratch/install.log" >&2; fail "cmake --install failed"; }
+# Installed without a package, the user unit is enabled for every user by a link.
+unit=$root$prefix/lib/systemd/user/bravik-notifyd.service
+[ "$(readlink -f "$root$prefix/lib/systemd/user/default.target.wants/bravik-notifyd.service")" = \
+    "$(readlink -f "$unit")" ] || fail "the user unit is not enabled for default.target"
 check_installed_tree "$root" "$prefix" "$bindir" "$programdir" "$datadir" "$mandir" \
     "$sysconfdir" "$scratch"
 echo "install_test: the installed tree is complete and its scheduler registers itself"

@@ -71,16 +71,36 @@ check_installed_tree() {
     grep -q '<svg' "$top/$datadir/icons/hicolor/scalable/apps/bravik.svg" ||
         fail "the icon is not installed as the desktop entry names it"
 
-    # The service is started by the installed path, from the user unit (enabled for graphical
-    # sessions) and from the autostart entry.
+    # The service is started by the installed path, from the user unit (which belongs to the
+    # user's manager, not to a graphical session) and from the autostart entry (which a systemd
+    # desktop skips, and which does nothing once the service is gone).
     local service=$prefix/$programdir/bravik-notifyd
     local unit=$top/lib/systemd/user/bravik-notifyd.service
     grep -qx "ExecStart=$service --foreground" "$unit" 2>/dev/null ||
         fail "$unit does not start $service"
-    [ "$(readlink -f "$top/lib/systemd/user/graphical-session.target.wants/bravik-notifyd.service")" = \
-        "$(readlink -f "$unit")" ] || fail "the user unit is not enabled for graphical sessions"
+    grep -qx "WantedBy=default.target" "$unit" || fail "$unit is not wanted by default.target"
+    if grep -q 'graphical-session' "$unit"; then
+        fail "$unit is tied to the graphical session"
+    fi
     local autostart=$root$sysconfdir/xdg/autostart/bravik-notifyd.desktop
     grep -qx "Exec=$service" "$autostart" 2>/dev/null || fail "$autostart does not start $service"
+    grep -qx "TryExec=$service" "$autostart" || fail "$autostart has no TryExec=$service"
+    grep -qx "X-systemd-skip=true" "$autostart" || fail "$autostart is not skipped under systemd"
+    # The tools of the desktop and of systemd find nothing to say about them. systemd-analyze
+    # checks a copy of the unit whose ExecStart is the program in the tree, and its manual page
+    # there.
+    local validated
+    validated=$(desktop-file-validate "$autostart" "$top/$datadir/applications/bravikmc.desktop" 2>&1) ||
+        fail "desktop-file-validate fails: $validated"
+    [ -z "$validated" ] || fail "desktop-file-validate warns: $validated"
+    mkdir -p "$scratch/unit" "$scratch/unit-run"
+    chmod 700 "$scratch/unit-run"
+    sed "s#^ExecStart=#ExecStart=$root#" "$unit" >"$scratch/unit/bravik-notifyd.service"
+    local verified
+    verified=$(MANPATH=$top/$mandir XDG_RUNTIME_DIR=$scratch/unit-run \
+        systemd-analyze --user verify "$scratch/unit/bravik-notifyd.service" 2>&1) ||
+        fail "systemd-analyze verify fails on the unit: $verified"
+    [ -z "$verified" ] || fail "systemd-analyze verify warns about the unit: $verified"
 
     # The programs run from the tree, with a HOME of their own; from elsewhere, so that nothing
     # is found by the working folder.
@@ -141,4 +161,10 @@ TASK
     if "$bravikctl" log | grep -q .; then
         fail "the pass logged errors: $("$bravikctl" log)"
     fi
+
+    # Adding the task made sure the notification service runs; stopping it leaves nothing behind.
+    "$bravikctl" notify status | grep -q '^running: process ' ||
+        fail "no notification service runs after bravikctl task add"
+    [ "$("$bravikctl" notify stop)" = "stopped the notification service" ] ||
+        fail "bravikctl notify stop did not stop the service"
 }

@@ -12,10 +12,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "console/core/companion_launch.h"
 #include "console/editors/selector_label.h"
 #include "console/editors/tests/editor_test_fixture.h"
-#include "reminder/clock_sound.h"
+#include "editing/clock_sound.h"
+#include "editing/companion_launch.h"
 #include "resources/bravikmc_ids.h"
 #include "testsupport/schedule_text.h"
 
@@ -217,11 +217,13 @@ TEST_F(AlarmEditorTest, NameChecksWarnAskAndAcceptALetterCaseChange) {
                           }));
     EXPECT_EQ(shown().back().caption, "Warning");
 
+    // A change of letter case only is a rename, which asks nothing: no other task has the name.
     retype(editor.nameField(), " WAKE ");
     editor.runCommand(kDoneCommand);
     EXPECT_EQ(editor.result(), QDialog::Accepted);
-    EXPECT_EQ(editor.flags().result(), EditorFlags());
-    EXPECT_EQ(model.name, "Wake");
+    EXPECT_EQ(editor.flags().result(), EditorFlags(EditorFlags::NameChanged));
+    EXPECT_EQ(model.name, "WAKE");
+    EXPECT_EQ(boxTexts().size(), 3u);
 }
 
 TEST_F(AlarmEditorTest, TestAlarmWithNothingChangedRunsTheReminderOnTheDocumentAsItIs) {
@@ -315,14 +317,14 @@ TEST_F(AlarmEditorTest, NewAlarmWithoutATemplateRingsTheClockSound) {
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.value ? c.value : "(none)");
         if (c.value) {
-            m_settings.write(settings::Hive::CurrentUser, reminder::kClockSoundKey,
-                             reminder::kClockSoundValue, settings::Value::string(c.value));
+            m_settings.write(settings::Hive::CurrentUser, editing::kClockSoundKey,
+                             editing::kClockSoundValue, settings::Value::string(c.value));
         } else {
             // Written first, so that the delete finds it whatever the store was seeded with.
-            m_settings.write(settings::Hive::CurrentUser, reminder::kClockSoundKey,
-                             reminder::kClockSoundValue, settings::Value::string("x"));
-            m_settings.deleteValue(settings::Hive::CurrentUser, reminder::kClockSoundKey,
-                                   reminder::kClockSoundValue);
+            m_settings.write(settings::Hive::CurrentUser, editing::kClockSoundKey,
+                             editing::kClockSoundValue, settings::Value::string("x"));
+            m_settings.deleteValue(settings::Hive::CurrentUser, editing::kClockSoundKey,
+                                   editing::kClockSoundValue);
         }
         TaskModel model{newAlarmDocument(m_store, m_settings, context.strings, sounds), "Alarm 1",
                         taskdoc::TaskState::Enabled};

@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QTest>
 #include <QTimeEdit>
+#include <filesystem>
 #include <fstream>
 
 #include "console/editors/file_chooser.h"
@@ -17,6 +18,7 @@
 #include "console/editors/schedule_select_dialog.h"
 #include "console/editors/selector_label.h"
 #include "console/editors/tests/editor_test_fixture.h"
+#include "editing/task_changes.h"
 #include "resources/bravikmc_ids.h"
 #include "testsupport/schedule_text.h"
 
@@ -253,6 +255,54 @@ TEST_F(TaskEditorTest, AFailedDoneIsReportedAndTheEditorStays) {
     EXPECT_TRUE(shown()[0].text.starts_with("Can't update task\n")) << shown()[0].text;
     EXPECT_TRUE(editor.isVisible());
     EXPECT_EQ(model.document.commandLine(), "--now");
+}
+
+// Done writes through the caller's step before the editor closes; a name too long for the
+// tasks folder is refused by Done's checks before that, and a write that fails is reported over
+// the editor, which keeps every field as typed.
+TEST_F(TaskEditorTest, ADoneThatCannotWriteKeepsTheEditorOpenWithWhatWasTyped) {
+    const std::string tooLong(250, 'n');
+    // Beneath a plain file no tasks folder can be made, for root too.
+    m_home.write("plain", "x");
+    m_settings.write(settings::Hive::LocalMachine, settings::kBravikKey, settings::kTasksFolder,
+                     settings::Value::string(m_home.file("plain/Tasks")));
+    taskdoc::TaskStore unwritable(m_settings);
+    int writes = 0;
+    const struct {
+        const char* what;
+        std::string name;
+        taskdoc::TaskStore& store;
+        std::string message;
+    } kCases[] = {
+        {"a name too long", tooLong, m_store,
+         "The name is too long: a task name can have at most 241 bytes in the tasks folder."},
+        {"a folder that cannot be made", "Nightly", unwritable, "Can't update task\n"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        clearBoxes();
+        TaskModel model = existingTask();
+        model.write = [&](const TaskModel& edited, EditorFlags) {
+            ++writes;
+            editing::TaskChanges(c.store).create(edited.name, edited.state, edited.document,
+                                                 Replacing::No);
+        };
+        TaskEditor editor(nullptr, model, context);
+        editor.show();
+        retype(editor.nameField(), QString::fromStdString(c.name));
+        retype(editor.applicationField(), "/bin/false");
+        retype(editor.commandLineField(), "--typed");
+        editor.runCommand(kDoneCommand);
+        ASSERT_EQ(shown().size(), 1u);
+        EXPECT_TRUE(shown()[0].text.starts_with(c.message)) << shown()[0].text;
+        EXPECT_TRUE(editor.isVisible());
+        EXPECT_EQ(editor.nameField().text().toStdString(), c.name);
+        EXPECT_EQ(editor.applicationField().text().toStdString(), "/bin/false");
+        EXPECT_EQ(editor.commandLineField().text().toStdString(), "--typed");
+    }
+    // The name was refused before any write; the folder only when writing.
+    EXPECT_EQ(writes, 1);
+    EXPECT_FALSE(std::filesystem::exists(m_home.file("plain/Tasks")));
 }
 
 TEST_F(TaskEditorTest, TabVisitsTheFieldsOnlyAndTextTypedOnTheWayIsKept) {
