@@ -1,4 +1,5 @@
-// device.h - the reminder's device: sound, volume, vibrator and backlight, real or simulated.
+// device.h - the reminder's device: sound, volume, vibrator, backlight and sleep, real or
+// simulated.
 #pragma once
 
 #include <memory>
@@ -8,6 +9,7 @@
 #include "device/backlight.h"
 #include "device/clock.h"
 #include "device/device_volume.h"
+#include "device/sleep_guard.h"
 #include "device/sound_output.h"
 #include "device/vibrator.h"
 
@@ -23,6 +25,7 @@ public:
     virtual DeviceVolume& volume() = 0;
     virtual Vibrator& vibrator() = 0;
     virtual Backlight& backlight() = 0;
+    virtual SleepGuard& sleepGuard() = 0;
 };
 
 enum class DeviceKind { Linux, Simulated };

@@ -25,6 +25,7 @@ Alerting::Alerting(device::Device& device, Timers& timers, VolumeKeeper& volume,
 
 Alerting::~Alerting() {
     m_backlight.reset();
+    m_sleep.reset();
     stopVibrating();
 }
 
@@ -35,6 +36,7 @@ void Alerting::start(const std::optional<taskdoc::Reminder>& reminder, std::stri
         // No screen saver to ask: the alarm rings all the same.
     }
     m_timers.start(TimerId::Backlight, kBacklightPeriod);
+    holdSleep(reminder);
     m_timers.start(TimerId::Activity, activityTimeout(m_settings));
     m_alarmMessage = message;
     if (!reminder) {
@@ -82,6 +84,7 @@ void Alerting::stop() {
     m_timers.stop(TimerId::Loop);
     m_timers.stop(TimerId::VolumeRamp);
     m_backlight.reset();
+    m_sleep.reset();
     stopVibrating();
     if (m_player && m_playing) {
         m_playing = false;
@@ -89,6 +92,20 @@ void Alerting::stop() {
             m_player->stop();
         } catch (const std::exception&) {
         }
+    }
+}
+
+void Alerting::holdSleep(const std::optional<taskdoc::Reminder>& reminder) {
+    // The title and the first line of the message name the alarm for whoever lists what keeps
+    // the machine awake.
+    std::string reason = m_backlightReason;
+    if (reminder && !isBlank(reminder->message)) {
+        reason += ": " + reminder->message.substr(0, reminder->message.find('\n'));
+    }
+    try {
+        m_sleep = m_device.sleepGuard().hold(reason);
+    } catch (const std::exception&) {
+        // No system bus: the alarm rings all the same.
     }
 }
 

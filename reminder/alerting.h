@@ -37,7 +37,7 @@ inline constexpr unsigned kRampStartPercent = 10;
 // file is checked before the player gets it, so that nothing waits on a FIFO or a device.
 //
 // A device service that is missing or fails never keeps the alarm from ringing: failures of
-// the backlight, the vibrator and the volume are ignored.
+// the backlight, the sleep guard, the vibrator and the volume are ignored.
 class Alerting {
 public:
     // soundsFolder: where a bare clock-sound name is found; alarmTone: the shipped tone
@@ -50,12 +50,13 @@ public:
     Alerting(const Alerting&) = delete;
     Alerting& operator=(const Alerting&) = delete;
 
-    // Starts the alerting, once: keeps the display lit (released after 45 s), arms the Activity
-    // Timeout, and rings as reminder says, or the clock sound when there is none. The reminder's
-    // message is appended to message; when its settings cannot be applied (a sound file that is
-    // missing or not a regular file, a player that cannot be made), message 202 with the
-    // failure ("<file>: <reason>") follows it after an empty line and the clock sound rings.
-    // Throws a fault only when neither the clock sound nor the alarm tone gets a player.
+    // Starts the alerting, once: keeps the display lit (released after 45 s), keeps the machine
+    // from suspending (until stop(), whichever way the alarm ends), arms the Activity Timeout, and
+    // rings as reminder says, or the clock sound when there is none. The reminder's message is
+    // appended to message; when its settings cannot be applied (a sound file that is missing or not
+    // a regular file, a player that cannot be made), message 202 with the failure ("<file>:
+    // <reason>") follows it after an empty line and the clock sound rings. Throws a fault only when
+    // neither the clock sound nor the alarm tone gets a player.
     void start(const std::optional<taskdoc::Reminder>& reminder, std::string& message);
 
     // Called with the new message text when a player reports, while it rings, that it cannot
@@ -66,8 +67,8 @@ public:
     }
 
     // Stops the sound, the vibration, the volume ramp, a pending vibrate-first phase, the
-    // Activity Timeout and the backlight requirement. The player and the volume stay as they are
-    // until the alerting is destroyed. Stopping again does nothing more.
+    // Activity Timeout, the backlight requirement and the sleep hold. The player and the volume
+    // stay as they are until the alerting is destroyed. Stopping again does nothing more.
     void stop();
 
     // Releases a held backlight requirement and makes a new one; throws the device's fault when
@@ -78,6 +79,7 @@ public:
     bool handleTimer(TimerId id);
 
     bool holdsBacklight() const { return m_backlight != nullptr; }
+    bool holdsSleep() const { return m_sleep != nullptr; }
 
 private:
     // What the player plays, in the order of falling back.
@@ -93,6 +95,7 @@ private:
     // True when the vibrator runs.
     bool startVibrating();
     void stopVibrating();
+    void holdSleep(const std::optional<taskdoc::Reminder>& reminder);
 
     device::Device& m_device;
     Timers& m_timers;
@@ -112,6 +115,7 @@ private:
     bool m_vibrating = false;
     // Released before the player when the alerting goes.
     std::unique_ptr<device::BacklightRequirement> m_backlight;
+    std::unique_ptr<device::SleepHold> m_sleep;
 };
 
 }  // namespace bravik::reminder

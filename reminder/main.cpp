@@ -9,6 +9,7 @@
 
 #include "common/faults.h"
 #include "common/resource_module.h"
+#include "device/display_probe.h"
 #include "platform/settings_store.h"
 #include "platform/signal_channel.h"
 #include "platform/user_folders.h"
@@ -71,9 +72,40 @@ int main(int argc, char** argv) {
             platform::kTerminateSignal, platform::kInterruptSignal, platform::kHangUpSignal});
     } catch (const faults::IFaultBase&) {
     }
-    int qtArgc = 1;
-    char* qtArgv[] = {argv[0], nullptr};
-    QApplication application(qtArgc, qtArgv);
+    // Qt ends the process when its window system refuses the connection, and the alarm would
+    // not ring. Without a display it rings all the same, on the offscreen platform: the user
+    // hears it, and a signal or the activity timeout ends it. A platform of the user's choice
+    // stays as it is. The choice goes to Qt as its -platform option, not into the environment,
+    // where the notification service that a snooze may start would pass it to later alarms.
+    std::optional<std::string> displayFailure;
+    std::string platformName;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        const device::ReachableDisplays displays = device::probeDisplays();
+        if (!displays.failure.empty()) {
+            platformName = "offscreen";
+            displayFailure = displays.failure;
+        } else {
+            // A display that answered the probe but fails Qt (a missing plugin, a server that
+            // went away since) ends up offscreen too.
+            platformName = displays.x11 ? "xcb;offscreen" : "wayland;offscreen";
+            displayFailure = "Qt cannot open it";
+        }
+    }
+    char platformOption[] = "-platform";
+    std::vector<char*> qtArgv = {argv[0]};
+    if (!platformName.empty()) {
+        qtArgv.push_back(platformOption);
+        qtArgv.push_back(platformName.data());
+    }
+    int qtArgc = static_cast<int>(qtArgv.size());
+    qtArgv.push_back(nullptr);
+    QApplication application(qtArgc, qtArgv.data());
+    if (displayFailure && QGuiApplication::platformName() == QLatin1String("offscreen")) {
+        std::fprintf(stderr,
+                     "reminder: the alarm window cannot be shown (%s); it rings all the "
+                     "same\n",
+                     displayFailure->c_str());
+    }
 
     std::optional<platform::SettingsStore> store;
     const reminder::DefaultSettings defaults;

@@ -14,6 +14,8 @@ packages=(
     # alsa the sink for machines without a sound server.
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-alsa
     libgtest-dev libgmock-dev libbenchmark-dev
+    # The reminder sees whether an X display answers before Qt opens one.
+    libxcb1-dev
     # faketime runs the scheduler at a chosen clock in end-to-end tests; expat re-reads saved
     # documents strictly in tests.
     faketime libexpat1-dev
@@ -21,6 +23,11 @@ packages=(
     # The reminder's tests of the real sound path run private PulseAudio servers with a null
     # sink each, recorded with parec.
     pulseaudio pulseaudio-utils
+    # The reminder's sleep inhibitor is tested against dbusmock's logind on a bus of the test's
+    # own.
+    python3-dbusmock dbus-daemon
+    # The service's test with cap_wake_alarm sets it with setcap.
+    libcap2-bin
     # The alarm window's painting test draws text offscreen, which needs a font.
     fonts-dejavu-core
     # scripts/fuzz.sh builds with clang; libFuzzer and the sanitizer runtimes are only

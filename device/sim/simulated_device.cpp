@@ -63,6 +63,17 @@ private:
     const DeviceJournal& m_journal;
 };
 
+class HeldSleep final : public SleepHold {
+public:
+    explicit HeldSleep(const DeviceJournal& journal) : m_journal(journal) {
+        m_journal.record("sleep", "held");
+    }
+    ~HeldSleep() override { m_journal.record("sleep", "released"); }
+
+private:
+    const DeviceJournal& m_journal;
+};
+
 }  // namespace
 
 class SimulatedDevice::Sound final : public SoundOutput {
@@ -130,6 +141,17 @@ private:
     const DeviceJournal& m_journal;
 };
 
+class SimulatedDevice::Sleep final : public SleepGuard {
+public:
+    explicit Sleep(const DeviceJournal& journal) : m_journal(journal) {}
+    std::unique_ptr<SleepHold> hold(const std::string&) override {
+        return std::make_unique<HeldSleep>(m_journal);
+    }
+
+private:
+    const DeviceJournal& m_journal;
+};
+
 SimulatedDevice::SimulatedDevice(const Clock& clock, std::string folder,
                                  std::chrono::milliseconds soundLength)
     : m_journal(folder + "/device.log"),
@@ -137,7 +159,8 @@ SimulatedDevice::SimulatedDevice(const Clock& clock, std::string folder,
       m_sound(std::make_unique<Sound>(m_journal, clock, soundLength)),
       m_volume(std::make_unique<Volume>(m_journal, m_volumePath)),
       m_motor(std::make_unique<Motor>(m_journal)),
-      m_light(std::make_unique<Light>(m_journal)) {}
+      m_light(std::make_unique<Light>(m_journal)),
+      m_sleep(std::make_unique<Sleep>(m_journal)) {}
 
 SimulatedDevice::~SimulatedDevice() = default;
 
@@ -156,6 +179,9 @@ Vibrator& SimulatedDevice::vibrator() {
 }
 Backlight& SimulatedDevice::backlight() {
     return *m_light;
+}
+SleepGuard& SimulatedDevice::sleepGuard() {
+    return *m_sleep;
 }
 
 std::optional<std::uint32_t> parseVolumeText(std::string_view text) {

@@ -37,12 +37,14 @@ public:
     DeviceVolume& volume() override;
     Vibrator& vibrator() override;
     Backlight& backlight() override;
+    SleepGuard& sleepGuard() override;
 
 private:
     class Sound;
     class Volume;
     class Motor;
     class Light;
+    class Sleep;
 
     DeviceJournal m_journal;
     std::string m_volumePath;
@@ -50,6 +52,7 @@ private:
     std::unique_ptr<Volume> m_volume;
     std::unique_ptr<Motor> m_motor;
     std::unique_ptr<Light> m_light;
+    std::unique_ptr<Sleep> m_sleep;
 };
 
 // The volume text of a device-volume file; none when it is not 8 hex digits with or without

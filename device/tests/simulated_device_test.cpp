@@ -91,6 +91,7 @@ TEST_F(SimulatedDeviceTest, RecordsEveryRequestWithItsTimeAndProcess) {
     m_device.vibrator().start();
     {
         const auto held = m_device.backlight().request("07:30 Wake up");
+        const auto awake = m_device.sleepGuard().hold("07:30 Wake up");
         m_device.vibrator().stop();
     }
     const auto player = m_device.sound().play("/sounds/with\ttab and space.oga");
@@ -101,7 +102,9 @@ TEST_F(SimulatedDeviceTest, RecordsEveryRequestWithItsTimeAndProcess) {
     EXPECT_EQ(requests(), (std::vector<std::string>{
                               "vibrate on",
                               "backlight held",
+                              "sleep held",
                               "vibrate off",
+                              "sleep released",
                               "backlight released",
                               "play /sounds/with\ttab and space.oga",
                               "stop",

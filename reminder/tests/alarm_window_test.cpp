@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QTest>
+#include <functional>
 
 #include "common/faults.h"
 #include "device/sim/simulated_device.h"
@@ -42,6 +43,7 @@ public:
     device::DeviceVolume& volume() override { return m_inner.volume(); }
     device::Vibrator& vibrator() override { return m_inner.vibrator(); }
     device::Backlight& backlight() override { return m_missing; }
+    device::SleepGuard& sleepGuard() override { return m_inner.sleepGuard(); }
 
 private:
     class Missing final : public device::Backlight {
@@ -93,14 +95,29 @@ protected:
         QCoreApplication::processEvents();
     }
 
+    // Every hold and release of the sleep guard so far.
+    Lines sleepEvents() const {
+        Lines lines;
+        for (const auto& entry : device::readDeviceJournal(m_device.journalPath())) {
+            if (entry.event == "sleep") {
+                lines.push_back(entry.event + " " + entry.argument);
+            }
+        }
+        return lines;
+    }
+
     std::vector<platform::NotificationEntry> snoozes() const {
         return platform::NotificationClient(m_notifications).list();
     }
 
+    // The requests recorded since the last call, but for the sleep hold (sleepEvents()).
     Lines newRequests() {
         const auto entries = device::readDeviceJournal(m_device.journalPath());
         Lines lines;
         for (std::size_t i = m_seen; i < entries.size(); ++i) {
+            if (entries[i].event == "sleep") {
+                continue;
+            }
             lines.push_back(entries[i].argument.empty()
                                 ? entries[i].event
                                 : entries[i].event + " " + entries[i].argument);
@@ -226,6 +243,52 @@ TEST_F(AlarmWindowTest, TheActivityTimeoutSilencesTheAlarmAndLeavesTheWindowOpen
     EXPECT_EQ(window->softKeys().text(Side::Right), "Snooze");
     press(*window, Qt::Key_Space);
     EXPECT_EQ(window->countdown(), 5);
+}
+
+TEST_F(AlarmWindowTest, TheMachineIsKeptAwakeWhileTheAlarmRingsAndReleasedHoweverItEnds) {
+    m_settings.write(settings::Hive::LocalMachine, settings::kBravikKey, settings::kActivityTimeout,
+                     settings::Value::dword(60000));
+    using End = std::function<void(AlarmWindow&)>;
+    const auto key = [](Qt::Key k) -> End {
+        return [k](AlarmWindow& window) { press(window, k); };
+    };
+    struct Case {
+        const char* name;
+        bool noSnooze;
+        End end;
+    };
+    const Case cases[] = {
+        {"Dismiss", false, key(Qt::Key_F1)},
+        {"Snooze", false, key(Qt::Key_F2)},
+        // The countdown to a snooze is silent.
+        {"a key starts the countdown", false, key(Qt::Key_Space)},
+        {"a key of a test alarm", true, key(Qt::Key_Space)},
+        {"the activity timeout", false, [this](AlarmWindow&) { advance(milliseconds(1)); }},
+        // What an ending signal does.
+        {"a signal", false,
+         [](AlarmWindow& window) {
+             window.dismiss();
+             QCoreApplication::processEvents();
+         }},
+        {"the window goes while it rings", false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t before = sleepEvents().size();
+        const auto since = [&] {
+            const Lines all = sleepEvents();
+            return Lines(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+        };
+        auto window = open(c.noSnooze);
+        advance(milliseconds(59999));
+        EXPECT_EQ(since(), Lines{"sleep held"});
+        if (c.end) {
+            c.end(*window);
+            EXPECT_EQ(since(), (Lines{"sleep held", "sleep released"}));
+        }
+        window.reset();
+        EXPECT_EQ(since(), (Lines{"sleep held", "sleep released"}));
+    }
 }
 
 TEST_F(AlarmWindowTest, ATaskThatCannotBeLoadedShowsMessage201AndRingsTheClockSound) {

@@ -49,6 +49,7 @@ public:
     device::DeviceVolume& volume() override { return m_inner.volume(); }
     device::Vibrator& vibrator() override { return m_inner.vibrator(); }
     device::Backlight& backlight() override { return m_inner.backlight(); }
+    device::SleepGuard& sleepGuard() override { return m_inner.sleepGuard(); }
 
 private:
     class Broken final : public device::SoundOutput {
@@ -71,6 +72,7 @@ public:
     device::DeviceVolume& volume() override { return m_inner.volume(); }
     device::Vibrator& vibrator() override { return m_inner.vibrator(); }
     device::Backlight& backlight() override { return m_inner.backlight(); }
+    device::SleepGuard& sleepGuard() override { return m_inner.sleepGuard(); }
 
 private:
     class Player final : public device::MediaPlayer {
@@ -110,6 +112,7 @@ public:
     device::DeviceVolume& volume() override { return m_inner.volume(); }
     device::Vibrator& vibrator() override { return m_missing; }
     device::Backlight& backlight() override { return m_inner.backlight(); }
+    device::SleepGuard& sleepGuard() override { return m_inner.sleepGuard(); }
 
 private:
     class Missing final : public device::Vibrator {
@@ -159,12 +162,16 @@ protected:
         m_keeper.reset();
     }
 
-    // The requests recorded since the last call, as "event argument".
+    // The requests recorded since the last call, as "event argument"; the sleep hold, which
+    // spans the whole alarm, is the alarm window's test's.
     Lines newRequests() {
         const auto entries = device::readDeviceJournal(m_device.journalPath());
         Lines lines;
         for (std::size_t i = m_seen; i < entries.size(); ++i) {
             const auto& entry = entries[i];
+            if (entry.event == "sleep") {
+                continue;
+            }
             lines.push_back(entry.argument.empty() ? entry.event
                                                    : entry.event + " " + entry.argument);
         }

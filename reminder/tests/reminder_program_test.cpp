@@ -281,9 +281,10 @@ TEST_F(ReminderProgramTest, EndingSignalsEndTheAlarmAsDismissDoes) {
                 end.push_back(entry.event + " " + entry.argument);
             }
         }
-        EXPECT_EQ(end, (std::vector<std::string>{"backlight held", "vibrate on",
+        EXPECT_EQ(end, (std::vector<std::string>{"backlight held", "sleep held", "vibrate on",
                                                  "volume 0xffffffff", "backlight released",
-                                                 "vibrate off", "stop ", "volume 0x20002000"}));
+                                                 "sleep released", "vibrate off", "stop ",
+                                                 "volume 0x20002000"}));
         EXPECT_TRUE(platform::NotificationClient().list().empty()) << "a dismissed alarm snoozed";
     }
 }
