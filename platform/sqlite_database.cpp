@@ -70,6 +70,16 @@ bool isReadOnly(const std::string& path) {
     return access(path.c_str(), W_OK) != 0 || access(folderOf(path).c_str(), W_OK) != 0;
 }
 
+// Whether the file begins with the header every SQLite database begins with ("SQLite format 3"
+// and a NUL); an empty file does not.
+bool startsAsADatabase(const std::string& path) {
+    static constexpr char kHeader[] = "SQLite format 3";
+    const files::FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    char start[sizeof kHeader] = {};
+    return file.get() >= 0 && pread(file.get(), start, sizeof start, 0) == sizeof start &&
+           std::memcmp(start, kHeader, sizeof kHeader) == 0;
+}
+
 // path as the file name of a URI: the characters that a URI gives a meaning are escaped.
 std::string uriOf(const std::string& path) {
     std::string uri = "file:";
@@ -290,9 +300,9 @@ bool SqliteDatabase::isReplaced() const {
     if (!current || current->device != m_device || current->inode != m_inode) {
         return true;
     }
-    // Cut to nothing under the connection: opening it again sets it aside.
-    struct stat file {};
-    return stat(m_path.c_str(), &file) == 0 && S_ISREG(file.st_mode) && file.st_size == 0;
+    // Cut to nothing or overwritten under the connection, which may go on reading its cache:
+    // opening it again sets it aside.
+    return !startsAsADatabase(m_path);
 }
 
 void SqliteDatabase::openConnection(const std::string& name, int flags) {

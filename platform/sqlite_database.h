@@ -119,8 +119,8 @@ public:
 
     const std::string& path() const { return m_path; }
     // Whether the file at path() is no longer the one this connection opened (another process
-    // found it damaged and set it aside), or has been cut to nothing. A connection that lives
-    // long then opens it again.
+    // found it damaged and set it aside), or has been cut to nothing or overwritten (it no
+    // longer begins as a database). A connection that lives long then opens it again.
     bool isReplaced() const;
 
     // Runs one or more SQL statements without results.

@@ -74,6 +74,12 @@ struct Covered {
     }
 };
 
+// The first time the occurrence search counts as after time: it reads times to the millisecond,
+// so a time on a whole minute plus less than that would still find that minute.
+TimeValue justAfter(TimeValue time) {
+    return time + kTicksPerMillisecond;
+}
+
 TimeValue timeValueOf(const platform::LocalDateTime& local) {
     return toTimeValue(
         CalendarTime{local.year, local.month, local.day, local.hour, local.minute, local.second});
@@ -88,7 +94,7 @@ public:
         const TaskMap tasks = loadTasks();
         startDueTasks(tasks, from);
         recordCovered();
-        registerNextWakeUp(earliestOccurrence(tasks, m_covered.time + 1));
+        registerNextWakeUp(earliestOccurrence(tasks, justAfter(m_covered.time)));
     }
 
 private:
@@ -109,7 +115,7 @@ private:
         if (earlier->time > m_start.time) {
             m_covered = *earlier;
         }
-        return std::max(effective, earlier->time + 1);
+        return std::max(effective, justAfter(earlier->time));
     }
 
     std::optional<TimeValue> storedWakeUp() {

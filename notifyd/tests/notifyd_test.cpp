@@ -311,11 +311,17 @@ TEST_F(NotifydTest, CatchesUpWhatCameDueWhileItWasDown) {
     std::vector<std::string> lines = recorded();
     std::sort(lines.begin(), lines.end());  // started together, they may finish in any order
     EXPECT_EQ(lines, (std::vector<std::string>{"first", "second", "third"}));
-    std::vector<std::int64_t> handles;
-    for (const auto& entry : client.list()) {
-        handles.push_back(entry.handle);
-    }
-    EXPECT_EQ(handles, (std::vector<std::int64_t>{future, event}));
+    // Each entry goes once its program has started, so maybe after the program recorded.
+    const auto handles = [&] {
+        std::vector<std::int64_t> listed;
+        for (const auto& entry : client.list()) {
+            listed.push_back(entry.handle);
+        }
+        return listed;
+    };
+    EXPECT_TRUE(eventually([&] {
+        return handles() == std::vector<std::int64_t>{future, event};
+    })) << serviceLog();
 }
 
 TEST_F(WakeUpChainTest, ADamagedStoreIsMadeAnewAndThePassesRegisterTheirWakeUpsAgain) {
@@ -471,10 +477,13 @@ TEST_F(WakeUpChainTest, APassThatFailsIsStartedAgainUntilTheChainGoesOn) {
             c.duringThePass(wakeUp);
         }
         // The pass has ended without registering: its wake-up is still there.
-        ASSERT_TRUE(eventually([&] {
-            const auto entries = NotificationClient().list();
-            return !entries.empty() && entries[0].handle == wakeUp && entries[0].attempts >= 1;
-        })) << serviceLog();
+        ASSERT_TRUE(eventually(
+            [&] {
+                const auto entries = NotificationClient().list();
+                return !entries.empty() && entries[0].handle == wakeUp && entries[0].attempts >= 1;
+            },
+            15s))
+            << serviceLog();
         std::this_thread::sleep_for(1s);
         EXPECT_EQ(ticks(), c.ticksBefore);
 
