@@ -70,16 +70,6 @@ bool isReadOnly(const std::string& path) {
     return access(path.c_str(), W_OK) != 0 || access(folderOf(path).c_str(), W_OK) != 0;
 }
 
-// Whether the file begins with the header every SQLite database begins with ("SQLite format 3"
-// and a NUL); an empty file does not.
-bool startsAsADatabase(const std::string& path) {
-    static constexpr char kHeader[] = "SQLite format 3";
-    const files::FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    char start[sizeof kHeader] = {};
-    return file.get() >= 0 && pread(file.get(), start, sizeof start, 0) == sizeof start &&
-           std::memcmp(start, kHeader, sizeof kHeader) == 0;
-}
-
 // path as the file name of a URI: the characters that a URI gives a meaning are escaped.
 std::string uriOf(const std::string& path) {
     std::string uri = "file:";
@@ -302,7 +292,22 @@ bool SqliteDatabase::isReplaced() const {
     }
     // Cut to nothing or overwritten under the connection, which may go on reading its cache:
     // opening it again sets it aside.
-    return !startsAsADatabase(m_path);
+    return !startsAsADatabase();
+}
+
+// The header is read through the connection's own file: opening the file again and closing it
+// would drop every POSIX lock this process holds on it (fcntl(2)), SQLite's among them.
+bool SqliteDatabase::startsAsADatabase() const {
+    static constexpr char kHeader[] = "SQLite format 3";  // and its NUL: 16 bytes
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(m_db.get(), "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK ||
+        file == nullptr || file->pMethods == nullptr) {
+        return true;  // nothing to tell by
+    }
+    char start[sizeof kHeader] = {};
+    // A short read (an empty file) fills the rest with zeros and says so.
+    return file->pMethods->xRead(file, start, sizeof start, 0) == SQLITE_OK &&
+           std::memcmp(start, kHeader, sizeof kHeader) == 0;
 }
 
 void SqliteDatabase::openConnection(const std::string& name, int flags) {

@@ -143,6 +143,7 @@ private:
     };
 
     void openConnection(const std::string& name, int flags);
+    bool startsAsADatabase() const;
     void createIfMissing(const Schema& schema, std::chrono::milliseconds busyTimeout);
     void openForWriting(const Schema& schema, std::chrono::milliseconds busyTimeout);
     void openForReading(const Schema& schema);

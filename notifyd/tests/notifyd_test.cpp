@@ -249,6 +249,15 @@ protected:
                entries[0].start > now && entries[1].event == platform::kClockChangedEvent;
     }
 
+    std::string describeEntries() const {
+        std::string text;
+        for (const auto& entry : NotificationClient().list()) {
+            text += std::to_string(entry.handle) + " " + entry.program + " attempts " +
+                    std::to_string(entry.attempts) + "\n";
+        }
+        return text;
+    }
+
     // The process the service started for the entry, from its log.
     pid_t processOf(std::int64_t handle) const {
         const std::string log = serviceLog();
@@ -483,7 +492,7 @@ TEST_F(WakeUpChainTest, APassThatFailsIsStartedAgainUntilTheChainGoesOn) {
                 return !entries.empty() && entries[0].handle == wakeUp && entries[0].attempts >= 1;
             },
             15s))
-            << serviceLog();
+            << serviceLog() << describeEntries() << "wake-up " << wakeUp;
         std::this_thread::sleep_for(1s);
         EXPECT_EQ(ticks(), c.ticksBefore);
 
