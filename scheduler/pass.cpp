@@ -92,8 +92,9 @@ public:
     void run() {
         const TimeValue from = firstDueTime();
         const TaskMap tasks = loadTasks();
-        startDueTasks(tasks, from);
-        recordCovered();
+        if (startDueTasks(tasks, from) > 0 || m_coveredIsStale) {
+            recordCovered();
+        }
         registerNextWakeUp(earliestOccurrence(tasks, justAfter(m_covered.time)));
     }
 
@@ -110,6 +111,8 @@ private:
         const std::optional<Covered> earlier = Covered::of(m_context.settings.read(
             Hive::LocalMachine, settings::kBravikKey, settings::kCoveredTime));
         if (!earlier || earlier->instant - m_start.instant >= kLargestBackwardStep) {
+            // A clock set back this far was wrong: what was covered by it is forgotten.
+            m_coveredIsStale = earlier.has_value();
             return effective;
         }
         if (earlier->time > m_start.time) {
@@ -173,23 +176,28 @@ private:
 
     // A task is started at most once, however many of its occurrences fell between the last
     // wake-up and the start: missed occurrences are caught up once.
-    void startDueTasks(const TaskMap& tasks, TimeValue from) {
+    // Returns how many it started.
+    int startDueTasks(const TaskMap& tasks, TimeValue from) {
+        int started = 0;
         for (const auto& [name, task] : tasks) {
             try {
                 const TimeValue occurrence = nextOccurrence(*task, from);
                 if (occurrence > m_start.time) {
                     continue;
                 }
+                ++started;
                 m_context.runTask(m_paths.at(name), occurrence, *task);
             } catch (...) {
                 log(kCannotExecuteTask,
                     {name, task->appName(), task->commandLine(), failureText()});
             }
         }
+        return started;
     }
 
     // Right after the starts, so that a pass that fails later and is started again does not
-    // start them twice.
+    // start them twice. A pass that started nothing has nothing to keep from running again, and
+    // spares the write, unless what was stored must be forgotten.
     void recordCovered() {
         m_context.settings.write(Hive::LocalMachine, settings::kBravikKey, settings::kCoveredTime,
                                  settings::Value::binary(m_covered.bytes()));
@@ -247,6 +255,8 @@ private:
     PassContext& m_context;
     PassStart m_start;
     Covered m_covered;
+    // The stored covered time belongs to a clock that was wrong, and is replaced.
+    bool m_coveredIsStale = false;
     bool m_hasStoredWakeUp = false;
     // The path of each loaded task's file, as the folder spells it.
     std::map<std::string, std::string> m_paths;
