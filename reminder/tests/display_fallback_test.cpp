@@ -37,9 +37,13 @@ TEST_F(DisplayFallbackTest, AnAlarmWithoutADisplayRingsAndEndsOnSigterm) {
         GTEST_SKIP() << "pulseaudio cannot start here: " << *failure;
     }
     const std::string log = m_home.file("reminder.log");
-    const pid_t reminder =
-        start(REMINDER_PATH, {"-t", "7:00"},
-              {"BRAVIK_DEVICE=linux", "PULSE_SERVER=" + sink.serverAddress()}, log);
+    // The sound server's and the system bus's client libraries keep process-wide objects that
+    // they never free; the leak checker of the sanitized build would report them at exit.
+    m_home.write("leaks.supp", "leak:libpulse.so\nleak:libdbus-1.so\n");
+    const pid_t reminder = start(REMINDER_PATH, {"-t", "7:00"},
+                                 {"BRAVIK_DEVICE=linux", "PULSE_SERVER=" + sink.serverAddress(),
+                                  "LSAN_OPTIONS=suppressions=" + m_home.file("leaks.supp")},
+                                 log);
     ASSERT_GT(reminder, 0);
     const bool heard = testsupport::eventually(
         [&] { return hear(sink.heard(), kBlocksWanted).blocks == kBlocksWanted; }, 30s);
@@ -50,7 +54,8 @@ TEST_F(DisplayFallbackTest, AnAlarmWithoutADisplayRingsAndEndsOnSigterm) {
     EXPECT_TRUE(heard) << "the reminder said: " << files::readFile(log);
     // The tone beeps with pauses; most of it is sound all the same.
     EXPECT_GE(hear(sink.heard(), kBlocksWanted).audible, kBlocksWanted / 3);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "wait status " << status << ": " << files::readFile(log);
     const std::string said = files::readFile(log);
     EXPECT_NE(said.find("the alarm window cannot be shown (DISPLAY=" + display), std::string::npos)
         << said;
