@@ -214,6 +214,17 @@ protected:
     std::string settingsPath() const { return m_home.file(".config/bravik/registry.db"); }
     std::string storePath() const { return m_home.file(".local/share/bravik/notifications.db"); }
 
+    // No service, no stores, no record and no log: each case of a table starts on a fresh
+    // device.
+    void startAfresh() {
+        if (m_service > 0) {
+            stopService(SIGTERM);
+        }
+        for (const char* left : {".local", ".config", "record", "notifyd.log"}) {
+            std::filesystem::remove_all(m_home.file(left));
+        }
+    }
+
     // The every-minute task, "Scheduled time" at this minute, and its wake-up; the handle.
     std::int64_t registerThisMinute() {
         m_home.write(".local/share/Bravik Tasks/Tick.task", "<task appname=\"" RECORDER_PATH
@@ -221,16 +232,7 @@ protected:
                                                             "</schedules></task>\n");
         LocalDateTime minute = localIn(0s);
         minute.second = 0;
-        const std::uint64_t value =
-            (static_cast<std::uint64_t>(platform::fieldsAsUtc(minute)) + 11'644'473'600ULL) *
-            10'000'000ULL;
-        std::vector<std::uint8_t> bytes;
-        for (int i = 0; i < 8; ++i) {
-            bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-        }
-        platform::SettingsStore::openDefault().write(settings::Hive::LocalMachine,
-                                                     settings::kBravikKey, settings::kScheduledTime,
-                                                     settings::Value::binary(bytes));
+        testsupport::storeScheduledTime(minute);
         return NotificationClient().addTime(minute, BRAVIKM_PATH, "",
                                             platform::AfterFiring::RetryUntilCleared);
     }
@@ -347,13 +349,7 @@ TEST_F(WakeUpChainTest, ADamagedStoreIsMadeAnewAndThePassesRegisterTheirWakeUpsA
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.damage);
-        if (m_service > 0) {
-            stopService(SIGTERM);
-        }
-        std::filesystem::remove_all(m_home.file(".local"));
-        std::filesystem::remove_all(m_home.file(".config"));
-        std::filesystem::remove(m_home.file("record"));
-        std::filesystem::remove(m_home.file("notifyd.log"));
+        startAfresh();
         registerThisMinute();
         const int minute = NotificationClient().list().at(0).start.minute;
         startService();
@@ -472,13 +468,7 @@ TEST_F(WakeUpChainTest, APassThatFailsIsStartedAgainUntilTheChainGoesOn) {
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.cause);
-        if (m_service > 0) {
-            stopService(SIGTERM);
-        }
-        std::filesystem::remove_all(m_home.file(".local"));
-        std::filesystem::remove_all(m_home.file(".config"));
-        std::filesystem::remove(m_home.file("record"));
-        std::filesystem::remove(m_home.file("notifyd.log"));
+        startAfresh();
         const std::int64_t wakeUp = registerThisMinute();
         c.cause_();
         startService();
