@@ -30,6 +30,9 @@ packages=(
     libcap2-bin
     # The alarm window's painting test draws text offscreen, which needs a font.
     fonts-dejavu-core
+    # The widget tests that check sizes run a second time on a virtual X server (xvfb-run,
+    # which needs xauth), as scripts/screenshots.sh --xvfb renders.
+    xvfb xauth
     # scripts/fuzz.sh builds with clang; libFuzzer and the sanitizer runtimes are only
     # recommended by it.
     clang libclang-rt-14-dev

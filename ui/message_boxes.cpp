@@ -2,9 +2,11 @@
 #include "ui/message_boxes.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QMessageBox>
+#include <QPointer>
 #include <algorithm>
 
 #include "ui/text_conversion.h"
@@ -21,31 +23,47 @@ public:
         : QMessageBox(parent), m_area(parent ? parent->window() : QApplication::activeWindow()) {}
 
 protected:
-    void showEvent(QShowEvent* event) override {
-        // The box computes its fixed size here; it is narrowed afterwards.
-        QMessageBox::showEvent(event);
-        if (!m_area) {
+    bool event(QEvent* event) override {
+        const bool result = QMessageBox::event(event);
+        // QMessageBox computes its fixed size for the screen when it is shown and again at each
+        // layout request, which follows the show at once (a label or button polished, a font
+        // set); fitting it only once leaves the box as wide as the screen allows.
+        if (event->type() == QEvent::Show || event->type() == QEvent::LayoutRequest) {
+            fit();
+        }
+        return result;
+    }
+
+private:
+    void fit() {
+        if (!m_area || !isVisible()) {
             return;
         }
-        const QRect area = m_area->geometry();
-        // The box's frame, not only its inside, fits the window.
-        const int frame = frameGeometry().width() - width();
-        if (frameGeometry().width() > area.width()) {
+        // The window manager's frame is known only once the box is mapped; until then the
+        // owner's frame stands in for it, as both get the same decoration.
+        const int frame = std::max(frameGeometry().width() - width(),
+                                   m_area->frameGeometry().width() - m_area->width());
+        const int inside = m_area->width() - frame;
+        if (width() > inside) {
             for (QLabel* label : findChildren<QLabel*>()) {
                 label->setWordWrap(true);
             }
-            const int inside = area.width() - frame;
+            layout()->activate();
             const int height = layout()->hasHeightForWidth()
                                    ? layout()->totalHeightForWidth(inside)
                                    : layout()->totalMinimumSize().height();
             setFixedSize(inside, std::max(height, this->height()));
+            // Wrapping and resizing post another layout request, which would size the box for
+            // the screen again; QMessageBox drops it the same way after sizing itself.
+            QCoreApplication::removePostedEvents(this, QEvent::LayoutRequest);
         }
+        const QRect owner = m_area->frameGeometry();
         const QRect outer = frameGeometry();
-        move(area.center() - QPoint(outer.width() / 2, outer.height() / 2));
+        move(owner.x() + (owner.width() - outer.width()) / 2,
+             owner.y() + (owner.height() - outer.height()) / 2);
     }
 
-private:
-    QWidget* m_area;
+    QPointer<QWidget> m_area;
 };
 
 class QtMessageBoxes final : public MessageBoxes {

@@ -2,6 +2,7 @@
 #include "console/editors/editor_dialog.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -21,6 +22,13 @@
 namespace bravik::console {
 
 using namespace resources::ids::bravikmc;
+
+namespace {
+
+// What a list shows at least, in characters, however narrow the form.
+constexpr int kListMinimumCharacters = 8;
+
+}  // namespace
 
 EditorDialog::EditorDialog(QWidget* parent, const resources::ResourceModule& strings,
                            unsigned dialogId, unsigned menuId)
@@ -152,6 +160,13 @@ void setLabelFont(QWidget* root) {
 }
 
 void fitDialogLayout(QWidget* page) {
+    // A list is as wide as its longest item by default, which in some languages is wider than the
+    // window: the form would then run under its scroll bar and past the window's edge. Lists take
+    // the form's width instead, and cut an item that is longer.
+    for (QComboBox* list : page->findChildren<QComboBox*>()) {
+        list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        list->setMinimumContentsLength(kListMinimumCharacters);
+    }
     if (QLayout* layout = page->layout()) {
         const QMargins margins = layout->contentsMargins();
         layout->setContentsMargins(margins.left(), margins.top(), margins.left(), margins.bottom());

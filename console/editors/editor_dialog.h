@@ -78,7 +78,8 @@ QLabel* makeLabel(const QString& text, QWidget* parent);
 // The label font: the home-screen theme's once it exists; the system font is what "no scheme"
 // gives. Applied to every QLabel below root.
 void setLabelFont(QWidget* root);
-// Fields span the width of the dialog with equal margins on both sides.
+// Fields span the width of the dialog with equal margins on both sides, and lists are never wider
+// than that.
 void fitDialogLayout(QWidget* page);
 // The field's text without leading and trailing spaces (U+0020 only).
 std::string readTrimmedText(const QLineEdit& field);

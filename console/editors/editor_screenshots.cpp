@@ -31,6 +31,20 @@ taskdoc::Schedule sampleSchedule(const char* minutes, const char* hours, const c
     return schedule;
 }
 
+// An alarm with every field of the editor filled in.
+TaskModel sampleAlarm(RingType ringType) {
+    TaskModel alarm{taskdoc::TaskDocument::create(), "Wake up", taskdoc::TaskState::Enabled};
+    alarm.document.replaceSchedules(
+        {std::make_shared<taskdoc::Schedule>(sampleSchedule("30", "6", "1-5"))});
+    AlarmSettings settings;
+    settings.ringType = ringType;
+    settings.soundPath = "/usr/share/sounds/freedesktop/stereo/alarm-clock-elapsed.oga";
+    settings.volumeIndex = 2;
+    settings.message = "Time to get up";
+    alarm.document.replaceReminder(buildReminder(settings));
+    return alarm;
+}
+
 class Shooter {
 public:
     Shooter(QWidget* window, const QString& folder) : m_window(window), m_folder(folder) {}
@@ -79,15 +93,7 @@ QStringList writeEditorScreenshots(QWidget* window, const EditorContext& context
         "vibrate-10s", "vibrate-30s",      "vibrate-1min", "silent",
     };
     for (int type = 0; type < kRingTypeCount; ++type) {
-        TaskModel alarm{taskdoc::TaskDocument::create(), "Wake up", taskdoc::TaskState::Enabled};
-        alarm.document.replaceSchedules(
-            {std::make_shared<taskdoc::Schedule>(sampleSchedule("30", "6", "1-5"))});
-        AlarmSettings settings;
-        settings.ringType = static_cast<RingType>(type);
-        settings.soundPath = "/usr/share/sounds/freedesktop/stereo/alarm-clock-elapsed.oga";
-        settings.volumeIndex = 2;
-        settings.message = "Time to get up";
-        alarm.document.replaceReminder(buildReminder(settings));
+        TaskModel alarm = sampleAlarm(static_cast<RingType>(type));
         AlarmEditor editor(window, alarm, context);
         shooter.shoot(editor, QString("alarm-editor-") + kRingTypeNames[type]);
     }
@@ -128,6 +134,15 @@ QStringList writeEditorScreenshots(QWidget* window, const EditorContext& context
         shooter.shoot(chooser, "file-chooser");
     }
     return shooter.written();
+}
+
+QString writeAlarmEditorScreenshot(QWidget* window, const EditorContext& context,
+                                   const QString& folder, const QString& name) {
+    Shooter shooter(window, folder);
+    TaskModel alarm = sampleAlarm(RingType::RingAndVibrate);
+    AlarmEditor editor(window, alarm, context);
+    shooter.shoot(editor, name);
+    return shooter.written().front();
 }
 
 }  // namespace bravik::console

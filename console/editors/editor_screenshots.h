@@ -18,5 +18,9 @@ namespace bravik::console {
 // could not be written.
 QStringList writeEditorScreenshots(QWidget* window, const EditorContext& context,
                                    const QString& folder);
+// Renders the alarm editor alone, ringing and vibrating, into folder as name.png, in the
+// language of context's strings (a language's own picture). Returns the file written.
+QString writeAlarmEditorScreenshot(QWidget* window, const EditorContext& context,
+                                   const QString& folder, const QString& name);
 
 }  // namespace bravik::console

@@ -209,7 +209,7 @@ TEST_F(LanguageTest, ThePopupListsTheSatellitesInTheirOwnNamesWithTheCurrentOneC
     EXPECT_EQ(languageItems()[3].command, kFirstLanguageCommand + 3);
 }
 
-TEST_F(LanguageTest, AGermanMessageBoxIsGermanToItsButtonsAndWrapsWithinTheWindow) {
+TEST_F(LanguageTest, AGermanMessageBoxIsGermanToItsButtonsAndFitsTheWindow) {
     writeTask("Ein Wecker mit einem Namen, der nicht in eine Zeile passt", {});
     openIn(0x0407);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
@@ -222,6 +222,9 @@ TEST_F(LanguageTest, AGermanMessageBoxIsGermanToItsButtonsAndWrapsWithinTheWindo
     QTimer::singleShot(0, [&] {
         auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         ASSERT_NE(shown, nullptr);
+        // Measured as the user sees it: mapped, after the layout requests that follow the show.
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(shown));
+        QTest::qWait(100);
         text = shown->text();
         box = shown->frameGeometry();
         for (const QAbstractButton* button : shown->buttons()) {

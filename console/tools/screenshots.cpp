@@ -1,5 +1,6 @@
-// screenshots.cpp - renders the console's windows offscreen into PNG pictures, with a set of
-// sample tasks in a throwaway home folder:
+// screenshots.cpp - renders the console's windows into PNG pictures, with a set of sample tasks in
+// a throwaway home folder; offscreen unless QT_QPA_PLATFORM names another platform (xcb on a
+// virtual X server, as scripts/screenshots.sh --xvfb runs it):
 //   bravikmc-screenshots OUT_FOLDER
 #include <stdlib.h>
 
@@ -27,6 +28,7 @@
 #include "resources/bravikmc_resources.h"
 #include "taskdoc/task_store.h"
 #include "ui/home_theme.h"
+#include "ui/menu_builder.h"
 #include "ui/qt_translations.h"
 #include "ui/theme_scheme.h"
 
@@ -91,6 +93,10 @@ bool saveWithMessageBox(ConsoleMainWindow& window, unsigned command, const QStri
         if (!box) {
             return;
         }
+        // Taken as the user sees the box: mapped, and after the layout requests that follow its
+        // show (which once made it as wide as the screen allows).
+        static_cast<void>(QTest::qWaitForWindowExposed(box));
+        QTest::qWait(100);
         const QRect area = window.frameGeometry().united(box->frameGeometry());
         QPixmap picture(area.size());
         picture.fill(Qt::black);
@@ -104,6 +110,21 @@ bool saveWithMessageBox(ConsoleMainWindow& window, unsigned command, const QStri
     window.runCommand(command);
     std::printf("%s %s\n", saved ? "wrote" : "FAILED", path.toLocal8Bit().constData());
     return saved;
+}
+
+// The Language item of another language than the window's, for the restart question; 0 when the
+// program has no satellite.
+unsigned otherLanguageCommand(ConsoleMainWindow& window, locale::LangId current) {
+    window.rebuildLanguageMenu();
+    if (!window.languageMenu()) {
+        return 0;
+    }
+    for (const QAction* action : window.languageMenu()->actions()) {
+        if (action->property("languageId").toUInt() != current) {
+            return ui::commandOf(action);
+        }
+    }
+    return 0;
 }
 
 void selectEntry(ConsoleMainWindow& window, const std::string& name) {
@@ -167,22 +188,36 @@ int run(const QString& out) {
             ok = saveWithMessageBox(window, kDelete,
                                     out + "/message-box-wrapped" + suffix + ".png") &&
                  ok;
+            // The restart question of a language change, answered No.
+            if (const unsigned command = otherLanguageCommand(window, language)) {
+                ok = saveWithMessageBox(window, command,
+                                        out + "/language-question" + suffix + ".png") &&
+                     ok;
+            } else {
+                std::printf("FAILED no other language to choose\n");
+                ok = false;
+            }
             {
                 AboutBox about(&window, module);
                 about.show();
                 static_cast<void>(QTest::qWaitForWindowExposed(&about));
                 ok = save(about, out + "/about" + suffix + ".png") && ok;
             }
-            if (language == locale::kEnglishUnitedStates) {
-                const EditorContext context{module, descriptionLocales(module), tasks, settings};
-                try {
-                    for (const QString& file : writeEditorScreenshots(&window, context, out)) {
-                        std::printf("wrote %s\n", file.toLocal8Bit().constData());
-                    }
-                } catch (const faults::IFaultBase& fault) {
-                    std::printf("FAILED %s\n", faults::faultText(fault).c_str());
-                    ok = false;
+            const EditorContext context{module, descriptionLocales(module), tasks, settings};
+            try {
+                // Every editor in English; in German the alarm editor, whose texts are the
+                // longest.
+                const QStringList files =
+                    language == locale::kEnglishUnitedStates
+                        ? writeEditorScreenshots(&window, context, out)
+                        : QStringList{writeAlarmEditorScreenshot(&window, context, out,
+                                                                 "alarm-editor" + suffix)};
+                for (const QString& file : files) {
+                    std::printf("wrote %s\n", file.toLocal8Bit().constData());
                 }
+            } catch (const faults::IFaultBase& fault) {
+                std::printf("FAILED %s\n", faults::faultText(fault).c_str());
+                ok = false;
             }
             resources::ResourceModule::install(previous);
         }
@@ -225,7 +260,7 @@ int run(const QString& out) {
 }  // namespace bravik::console
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication application(argc, argv);
     if (argc != 2) {
         std::fprintf(stderr, "usage: bravikmc-screenshots OUT_FOLDER\n");

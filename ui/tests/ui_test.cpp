@@ -4,10 +4,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
+#include <cstdlib>
 #include <functional>
 #include <stdexcept>
 
@@ -16,6 +19,7 @@
 #include "ui/full_window_dialog.h"
 #include "ui/guarded.h"
 #include "ui/menu_builder.h"
+#include "ui/message_boxes.h"
 #include "ui/phone_window.h"
 #include "ui/soft_key_bar.h"
 #include "ui/testing/scripted_message_boxes.h"
@@ -219,6 +223,66 @@ TEST(MessageBoxesTest, ScriptedAnswersAndTheInstallerRestoresThePreviousBoxes) {
         EXPECT_EQ(boxes.texts(), (std::vector<std::string>{"Delete?", "Delete?", "Careful"}));
     }
     EXPECT_EQ(&MessageBoxes::current(), before);
+}
+
+TEST(MessageBoxesTest, ARealBoxFitsItsWindowOnceItHasSettled) {
+    // QMessageBox sizes itself for a desktop screen when it is shown and again at the layout
+    // requests that follow: the box is measured as the user sees it, after those.
+    const struct {
+        const char* name;
+        const char* text;
+        MessageIcon icon;
+        MessageButtons buttons;
+    } kCases[] = {
+        {"a question", "Are you sure you want to permanently delete 'Backup'?",
+         MessageIcon::Question, MessageButtons::YesNo},
+        {"two lines, each wider than the window",
+         "Language option will be applied next time when application start.\n"
+         "Would you like to restart application right now?",
+         MessageIcon::Question, MessageButtons::YesNo},
+        {"an error with its reason",
+         "Can't update task\nThe schedule never occurs: there is no February 31 in 2027.",
+         MessageIcon::Error, MessageButtons::Ok},
+        {"German",
+         "M\u00f6chten Sie 'Ein Wecker mit einem Namen, der nicht in eine Zeile passt' "
+         "wirklich endg\u00fcltig l\u00f6schen?",
+         MessageIcon::Question, MessageButtons::YesNo},
+        {"short enough as it is", "Saved.", MessageIcon::Information, MessageButtons::Ok},
+    };
+    PhoneWindow window;
+    window.resize(PhoneWindow::kDefaultWidth, PhoneWindow::kDefaultHeight);
+    showActive(window);
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        QRect box;
+        QRect label;
+        int labelNeeds = 0;
+        QTimer::singleShot(0, [&] {
+            auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(shown, nullptr);
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(shown));
+            QTest::qWait(100);
+            box = shown->frameGeometry();
+            if (const auto* text = shown->findChild<QLabel*>("qt_msgbox_label")) {
+                label = text->geometry();
+                labelNeeds = text->heightForWidth(text->width());
+            }
+            QTest::keyClick(shown, Qt::Key_Escape);
+        });
+        showMessage({&window, "Bravik", c.text, c.icon, c.buttons});
+
+        const QRect owner = window.frameGeometry();
+        EXPECT_GE(box.left(), owner.left())
+            << box.x() << " " << box.width() << " in " << owner.x() << " " << owner.width();
+        EXPECT_LE(box.right(), owner.right())
+            << box.x() << " " << box.width() << " in " << owner.x() << " " << owner.width();
+        // Placed over its window, not in the middle of the screen.
+        EXPECT_LE(std::abs(box.center().x() - owner.center().x()), 1);
+        EXPECT_LE(std::abs(box.center().y() - owner.center().y()), 1);
+        // Wrapped, not cut: the text's label is as tall as its lines need.
+        ASSERT_FALSE(label.isEmpty());
+        EXPECT_LE(labelNeeds, label.height());
+    }
 }
 
 }  // namespace

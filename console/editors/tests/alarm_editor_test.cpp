@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QTest>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include "editing/companion_launch.h"
 #include "resources/bravikmc_ids.h"
 #include "testsupport/schedule_text.h"
+#include "ui/phone_window.h"
 
 namespace bravik::console {
 namespace {
@@ -336,6 +338,48 @@ TEST_F(AlarmEditorTest, NewAlarmWithoutATemplateRingsTheClockSound) {
         AlarmEditor editor(nullptr, model, context);
         EXPECT_EQ(editor.ringTypeList().currentIndex(), static_cast<int>(c.opensAs));
         EXPECT_EQ(editor.flags(), EditorFlags());
+    }
+}
+
+TEST_F(AlarmEditorTest, TheGermanEditorFitsItsWindowsWidth) {
+    // The German texts are the longest: a field wider than the form's visible width would run
+    // under the scroll bar, past the window's edge.
+    m_home.write("program/placeholder", "");
+    std::filesystem::copy_file(BRAVIKMC_GERMAN_SATELLITE, m_home.file("program/bravikmc.0407.mui"));
+    resources::ScopedResourceModule german(resources::bravikmcResources(),
+                                           m_home.file("program/bravikmc"));
+    ASSERT_TRUE(german.module().loadSatellite(0x0407));
+    const EditorContext germanContext{german.module(), {"de_DE", "de_DE"}, m_store, m_settings, [] {
+                                          return TimeOfDay{6, 45};
+                                      }};
+    ui::PhoneWindow window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    // Ring and vibrate: every control of the form is shown.
+    TaskModel model =
+        alarm(R"(<reminder vibrate="true" sound="/usr/share/sounds/ein-langer-weckton.oga" )"
+              R"(volume="80"><message>Zeit zum Aufstehen</message></reminder>)");
+    AlarmEditor editor(&window, model, germanContext);
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    QTest::qWait(100);
+    ASSERT_TRUE(soundControlsShown(editor));
+    EXPECT_LE(editor.frameGeometry().width(), window.frameGeometry().width());
+
+    auto* area = editor.findChild<QScrollArea*>();
+    ASSERT_NE(area, nullptr);
+    const int visible = area->viewport()->width();
+    EXPECT_LE(area->widget()->width(), visible);
+    for (QWidget* field : area->widget()->findChildren<QWidget*>()) {
+        if (!field->isVisibleTo(area->widget())) {
+            continue;
+        }
+        const QRect shown(field->mapTo(area->viewport(), QPoint(0, 0)), field->size());
+        EXPECT_LE(shown.right(), visible - 1)
+            << field->metaObject()->className() << " \""
+            << field->property("text").toString().toStdString() << "\" " << shown.width()
+            << " px wide at " << shown.x() << ", at least " << field->minimumSizeHint().width();
     }
 }
 
