@@ -17,6 +17,7 @@
 #include "platform/stale_files.h"
 #include "resources/bravikmc_ids.h"
 #include "taskdoc/task_store.h"
+#include "ui/color_contrast.h"
 #include "ui/guarded.h"
 #include "ui/home_theme.h"
 #include "ui/message_boxes.h"
@@ -37,6 +38,14 @@ constexpr std::size_t kFirstLoad = 64;
 // Loaded at each later turn of the event loop: a few milliseconds' work, so keys stay quick.
 constexpr std::size_t kLoadingStep = 128;
 
+// The palette's grey of disabled text is made for the window's background; on the selection it
+// can all but vanish (grey on a yellow or blue highlight), so a selected disabled entry is
+// greyed from the selected text instead, no further than it stays readable.
+QColor selectedGrey(const ListAppearance& appearance) {
+    return ui::greyedWithin(appearance.selectedText, appearance.selectedBackground,
+                            ui::kReadableContrast);
+}
+
 }  // namespace
 
 ListAppearance ListAppearance::system(const QPalette& palette, const QFont& font) {
@@ -46,6 +55,7 @@ ListAppearance ListAppearance::system(const QPalette& palette, const QFont& font
     appearance.selectedText = palette.color(QPalette::Active, QPalette::HighlightedText);
     appearance.selectedBackground = palette.color(QPalette::Active, QPalette::Highlight);
     appearance.greyText = palette.color(QPalette::Disabled, QPalette::Text);
+    appearance.selectedGreyText = selectedGrey(appearance);
     appearance.nameFont = font;
     appearance.nameFont.setWeight(QFont::Bold);
     appearance.descriptionFont = font;
@@ -64,6 +74,7 @@ ListAppearance ListAppearance::themed(const ui::HomeTheme& theme, const QPalette
     appearance.text = theme.textColor();
     appearance.selectedText = theme.selectedTextColor();
     appearance.selectedBackground = theme.selectionColor();
+    appearance.selectedGreyText = selectedGrey(appearance);
     const QColor item = theme.itemBackgroundColor();
     // A transparent item background is no background.
     appearance.itemBackground = item.alpha() == 0 ? QColor() : item;
@@ -432,7 +443,7 @@ void TaskListControl::drawEntry(QPainter& painter, int index, const QRect& rect)
     }
     QColor text = selected ? m_appearance.selectedText : m_appearance.text;
     if (!item.enabled()) {
-        text = m_appearance.greyText;
+        text = selected ? m_appearance.selectedGreyText : m_appearance.greyText;
     }
     int textLeft = rect.left() + 4;
     if (m_iconSize.isValid()) {

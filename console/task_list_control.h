@@ -32,6 +32,9 @@ struct ListAppearance {
     QColor itemBackground;
     QColor selectedBackground;
     QColor greyText;
+    // The text of a selected disabled entry: the selected text greyed toward the selection as
+    // far as it stays readable on it.
+    QColor selectedGreyText;
     QFont nameFont;
     QFont descriptionFont;
 
@@ -39,8 +42,8 @@ struct ListAppearance {
     // the name in the font made bold, the descriptions in its normal weight one pixel smaller.
     static ListAppearance system(const QPalette& palette, const QFont& font);
     // The home-screen theme's look for a screen screenWidth pixels wide: its colours, picture and
-    // font, with the system's where the theme gives none. The grey of disabled entries stays the
-    // palette's.
+    // font, with the system's where the theme gives none. The grey of unselected disabled
+    // entries stays the palette's.
     static ListAppearance themed(const ui::HomeTheme& theme, const QPalette& palette,
                                  int screenWidth);
 };

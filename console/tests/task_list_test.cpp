@@ -8,14 +8,41 @@
 #include <fstream>
 
 #include "console/tests/console_fixture.h"
+#include "platform/data_folders.h"
 #include "resources/bravikmc_ids.h"
+#include "ui/color_contrast.h"
+#include "ui/theme_scheme.h"
 
 namespace bravik::console::testing {
 namespace {
 
 using taskdoc::TaskState;
 
-class TaskListTest : public ConsoleFixture {};
+class TaskListTest : public ConsoleFixture {
+protected:
+    // The contrast of the entry's text as painted: the selected entry's own background, taken at
+    // its right edge, against the pixel of its text area that stands out most from it (the core
+    // of a glyph, where the pen's colour is drawn unblended).
+    double paintedSelectedTextContrast(int index) {
+        list().selectItem(index);
+        const QImage image = list().viewport()->grab().toImage();
+        int top = 0;
+        for (int i = list().topIndex(); i < index; ++i) {
+            top += list().entryHeight(i);
+        }
+        const int bottom = top + list().entryHeight(index);
+        const QColor background = image.pixelColor(image.width() - 2, top + 1);
+        // The text starts right of the icon.
+        const int left = 4 + list().iconSize().width() + 4;
+        double highest = 1;
+        for (int y = top; y < bottom; ++y) {
+            for (int x = left; x < image.width(); ++x) {
+                highest = std::max(highest, ui::contrastRatio(image.pixelColor(x, y), background));
+            }
+        }
+        return highest;
+    }
+};
 
 TEST_F(TaskListTest, ListsInLocaleOrderIgnoringCaseWithOneLinePerSchedule) {
     writeTask("beta", {});
@@ -283,6 +310,28 @@ TEST_F(TaskListTest, ANameWiderThanTheWindowGivesAHorizontalScrollBar) {
     EXPECT_EQ(list().horizontalOffset(), 0);
     list().horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
     EXPECT_EQ(list().horizontalOffset(), 5);
+}
+
+TEST_F(TaskListTest, ASelectedDisabledEntryIsReadableInEachShippedScheme) {
+    writeTask("Backup", {"minutes=\"0\" hours=\"2\""});
+    writeTask("Report", {"minutes=\"15\" hours=\"8\""}, TaskState::Disabled);
+    for (const char* name : {"light", "dark", "contrast"}) {
+        SCOPED_TRACE(name);
+        const platform::ShippedScheme scheme = platform::shippedScheme(BRAVIK_SOURCE_SCHEMES, name);
+        for (const auto& [value, path] : {std::pair{ui::kSchemeValue, scheme.home},
+                                          std::pair{ui::kColorSchemeValue, scheme.colors},
+                                          std::pair{ui::kBackgroundImageValue, scheme.picture}}) {
+            m_settings.write(settings::Hive::CurrentUser, ui::kHomeKey, value,
+                             settings::Value::string(path));
+        }
+        openWindow();
+        ASSERT_EQ(names(), (std::vector<std::string>{"Backup", "Report"}));
+        const double enabled = paintedSelectedTextContrast(0);
+        const double disabled = paintedSelectedTextContrast(1);
+        EXPECT_GE(disabled, ui::kReadableContrast) << "enabled " << enabled;
+        // Still greyed: less contrast than an enabled entry's.
+        EXPECT_LT(disabled, enabled);
+    }
 }
 
 }  // namespace

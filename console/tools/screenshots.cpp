@@ -249,6 +249,8 @@ int run(const QString& out) {
             QTest::keyClick(&window.list(), Qt::Key_Down);
             QTest::keyClick(&window.list(), Qt::Key_Down);
             ok = save(window, out + "/list-" + name + ".png") && ok;
+            selectEntry(window, "Report");
+            ok = save(window, out + "/list-" + name + "-disabled.png") && ok;
         }
         resources::ResourceModule::install(previous);
     }
