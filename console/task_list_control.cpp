@@ -563,15 +563,35 @@ void TaskListControl::keyPressEvent(QKeyEvent* event) {
 
 void TaskListControl::mousePressEvent(QMouseEvent* event) {
     setFocus(Qt::MouseFocusReason);
-    const int pointY = static_cast<int>(event->position().y()) - viewport()->y();
+    if (const int index = entryAtPoint(*event); index >= 0) {
+        selectItem(index);
+    }
+}
+
+void TaskListControl::mouseDoubleClickEvent(QMouseEvent* event) {
+    // The first press of the double click has selected the entry already; a double click below
+    // the last entry opens nothing.
+    setFocus(Qt::MouseFocusReason);
+    const int index = entryAtPoint(*event);
+    if (index < 0) {
+        return;
+    }
+    selectItem(index);
+    if (m_editHandler) {
+        m_editHandler();
+    }
+}
+
+int TaskListControl::entryAtPoint(const QMouseEvent& event) const {
+    const int pointY = static_cast<int>(event.position().y()) - viewport()->y();
     int y = 0;
     for (int i = m_top; i < count(); ++i) {
         y += entryHeight(i);
         if (pointY < y) {
-            selectItem(i);
-            return;
+            return i;
         }
     }
+    return -1;
 }
 
 void TaskListControl::clearEntries() {

@@ -109,7 +109,8 @@ public:
     void setShortcutHandler(std::function<bool(QKeyEvent*)> handler) {
         m_shortcutHandler = std::move(handler);
     }
-    // Enter (the action key) on a non-empty list.
+    // Enter (the action key) on a non-empty list, and a double click on an entry, which selects
+    // it first.
     void setEditHandler(std::function<void()> handler) { m_editHandler = std::move(handler); }
 
     // How many entries the paint events have drawn since the last reset: the cost of a change.
@@ -126,6 +127,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void changeEvent(QEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
 
@@ -143,6 +145,8 @@ private:
     void onVerticalAction(int action);
     void setTopIndex(int top);
     int usableHeight() const;
+    // The entry under the pointer (entries from the top index down); -1 below the last one.
+    int entryAtPoint(const QMouseEvent& event) const;
     // The entry's rectangle in the viewport, or an empty one when it is not visible.
     QRect entryRect(int index) const;
     void drawEntry(QPainter& painter, int index, const QRect& rect) const;

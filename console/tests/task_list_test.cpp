@@ -334,5 +334,52 @@ TEST_F(TaskListTest, ASelectedDisabledEntryIsReadableInEachShippedScheme) {
     }
 }
 
+TEST_F(TaskListTest, APressSelectsAndADoubleClickOpensTheEditorOfTheEntryUnderThePointer) {
+    writeTask("Backup", {"minutes=\"0\" hours=\"2\""});
+    writeTask("Check mail", {"minutes=\"0,30\""}, TaskState::Disabled);
+    writeTask("Wake up", {"minutes=\"30\" hours=\"6\""}, TaskState::Enabled, true);
+    openWindow();
+    std::vector<std::string> edited;
+    m_editors.onEdit([&](TaskModel& model) {
+        edited.push_back(model.name);
+        return EditorFlags{};
+    });
+    const auto middleOf = [&](int index) {
+        int top = 0;
+        for (int i = 0; i < index; ++i) {
+            top += list().entryHeight(i);
+        }
+        return QPoint(list().viewport()->width() / 2, top + list().entryHeight(index) / 2);
+    };
+
+    QTest::mouseClick(list().viewport(), Qt::LeftButton, {}, middleOf(1));
+    EXPECT_EQ(list().selectedIndex(), 1);
+    EXPECT_TRUE(edited.empty());
+
+    const struct {
+        const char* name;
+        int entry;
+        const char* edits;
+    } kCases[] = {
+        {"the selected entry", 1, "Check mail"},
+        {"another entry: selected first", 0, "Backup"},
+        {"an alarm", 2, "Wake up"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        edited.clear();
+        QTest::mouseDClick(list().viewport(), Qt::LeftButton, {}, middleOf(c.entry));
+        EXPECT_EQ(list().selectedIndex(), c.entry);
+        EXPECT_EQ(edited, (std::vector<std::string>{c.edits}));
+    }
+
+    // Below the last entry nothing is opened and the selection stays.
+    edited.clear();
+    QTest::mouseDClick(list().viewport(), Qt::LeftButton, {},
+                       QPoint(10, list().viewport()->height() - 2));
+    EXPECT_EQ(list().selectedIndex(), 2);
+    EXPECT_TRUE(edited.empty());
+}
+
 }  // namespace
 }  // namespace bravik::console::testing
