@@ -137,7 +137,7 @@ QWidget* AlarmEditor::kindField(EditorField field) const {
 }
 
 void AlarmEditor::chooseSound() {
-    FileChooser chooser(this, m_context, FileChooser::Variant::Sounds);
+    FileChooser chooser(this, m_context, FileChooser::Variant::Sounds, m_soundPath);
     if (chooser.exec() == QDialog::Accepted) {
         m_soundPath = chooser.resultPath();
         m_sound->setText(ui::toQString(soundFileName(m_soundPath)));

@@ -132,14 +132,20 @@ std::string fittedTitle(const std::string& title,
     return ellipsis + kept + ellipsis;
 }
 
-std::string soundChooserStart(const settings::Reader& settings) {
-    std::string folder = settings::readString(settings, settings::Hive::CurrentUser,
-                                              kFolderHistoryKey, kSoundsPathValue, kSoundsPathBytes)
-                             .value_or(std::string());
-    if (folder.empty()) {
-        const std::string data = platform::applicationDataFolder(platform::Create::IfMissing);
-        if (!data.empty()) {
-            folder = data + "/Sounds";
+std::string soundChooserStart(const settings::Reader& settings, const std::string& currentSound) {
+    std::string folder;
+    // A relative sound names no folder: the reminder would look for it wherever it was started.
+    if (currentSound.starts_with('/')) {
+        folder = parentFolder(currentSound).value_or(std::string());
+    } else {
+        folder = settings::readString(settings, settings::Hive::CurrentUser, kFolderHistoryKey,
+                                      kSoundsPathValue, kSoundsPathBytes)
+                     .value_or(std::string());
+        if (folder.empty()) {
+            const std::string data = platform::applicationDataFolder(platform::Create::IfMissing);
+            if (!data.empty()) {
+                folder = data + "/Sounds";
+            }
         }
     }
     while (!folder.empty() && folder.ends_with('/')) {

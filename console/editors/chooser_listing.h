@@ -74,10 +74,12 @@ std::string fittedTitle(const std::string& title,
 inline constexpr std::string_view kFolderHistoryKey = "Software\\Lumgate\\Bravik\\fohist";
 inline constexpr std::string_view kSoundsPathValue = "SoundsPath";
 
-// Where the sound chooser starts: the remembered folder; without one, the application-data
-// folder's "Sounds" (the application-data folder is created when missing). A folder that no longer
-// exists gives its nearest existing parent, or the root.
-std::string soundChooserStart(const settings::Reader& settings);
+// Where the sound chooser starts: the folder of currentSound, the alarm's sound when it is a full
+// path; else the remembered folder; without one, the application-data folder's "Sounds" (the
+// application-data folder is created when missing). A folder that no longer exists gives its
+// nearest existing parent, or the root.
+std::string soundChooserStart(const settings::Reader& settings,
+                              const std::string& currentSound = {});
 // Remembers the folder of a picked sound; a failure is ignored, as the choice stands anyway.
 void rememberSoundFolder(platform::SettingsStore& settings, const std::string& folder) noexcept;
 

@@ -70,7 +70,8 @@ private:
     QString m_path;
 };
 
-FileChooser::FileChooser(QWidget* parent, const EditorContext& context, Variant variant)
+FileChooser::FileChooser(QWidget* parent, const EditorContext& context, Variant variant,
+                         const std::string& currentFile)
     : EditorDialog(parent, context.strings, kFileChooserDialog,
                    variant == Variant::Applications ? kApplicationChooserMenu : kSoundChooserMenu),
       m_context(context),
@@ -91,8 +92,12 @@ FileChooser::FileChooser(QWidget* parent, const EditorContext& context, Variant 
         m_options = {ChooserFilter::Applications, false, false};
         showFolder(std::string());
     } else {
-        m_options = {ChooserFilter::Sounds, true, true};
-        showFolder(soundChooserStart(context.settings));
+        // Dot files are settings and caches, never the sound the user looks for.
+        m_options = {ChooserFilter::Sounds, false, true};
+        showFolder(soundChooserStart(context.settings, currentFile));
+        if (!currentFile.empty() && parentFolder(currentFile) == m_folder) {
+            selectName(currentFile.substr(currentFile.rfind('/') + 1));
+        }
     }
     m_list->setFocus();
 }
@@ -102,6 +107,16 @@ FileChooser::~FileChooser() = default;
 void FileChooser::showFolder(const std::string& folder) {
     m_folder = folder;
     relist();
+}
+
+void FileChooser::selectName(const std::string& name) {
+    for (int row = 0; row < m_list->count(); ++row) {
+        if (ui::fromQString(m_list->item(row)->text()) == name) {
+            m_list->setCurrentRow(row);
+            m_list->scrollToItem(m_list->item(row));
+            return;
+        }
+    }
 }
 
 void FileChooser::relist() {

@@ -14,17 +14,20 @@ namespace bravik::console {
 class ChooserHeader;
 
 // The application chooser starts at the root with hidden and system entries left out and lists
-// executable files; the sound chooser starts in the folder of the last sound picked, shows
-// hidden and system entries, lists sound files and remembers the folder of the file picked.
-// Back (Backspace) goes up a folder and, at the root, closes with Cancel. Open on a file closes
-// with Accepted; resultPath() is the file then.
+// executable files; the sound chooser starts in the folder of the alarm's current sound with
+// that sound selected (without one, in the folder of the last sound picked), leaves hidden
+// entries out but shows system entries, lists sound files and remembers the folder of the file
+// picked. Back (Backspace) goes up a folder and, at the root, closes with Cancel. Open on a file
+// closes with Accepted; resultPath() is the file then.
 class FileChooser : public EditorDialog {
     Q_OBJECT
 
 public:
     enum class Variant { Applications, Sounds };
 
-    FileChooser(QWidget* parent, const EditorContext& context, Variant variant);
+    // currentFile: the sound chooser's current sound, a full path; empty for none.
+    FileChooser(QWidget* parent, const EditorContext& context, Variant variant,
+                const std::string& currentFile = {});
     ~FileChooser() override;
 
     const std::string& resultPath() const { return m_result; }
@@ -43,6 +46,8 @@ protected:
 
 private:
     void relist();
+    // Makes the listed entry of that name current; nothing when none is listed.
+    void selectName(const std::string& name);
     void openCurrentItem();
     void back();
 

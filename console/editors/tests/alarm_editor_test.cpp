@@ -7,12 +7,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QScrollArea>
 #include <QTest>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "console/editors/file_chooser.h"
 #include "console/editors/selector_label.h"
 #include "console/editors/tests/editor_test_fixture.h"
 #include "editing/clock_sound.h"
@@ -339,6 +341,37 @@ TEST_F(AlarmEditorTest, NewAlarmWithoutATemplateRingsTheClockSound) {
         EXPECT_EQ(editor.ringTypeList().currentIndex(), static_cast<int>(c.opensAs));
         EXPECT_EQ(editor.flags(), EditorFlags());
     }
+}
+
+TEST_F(AlarmEditorTest, TheSoundChooserOpensAtTheAlarmsSoundAndItsChoiceIsWritten) {
+    for (const char* name : {"Bell.oga", "Gong.oga"}) {
+        m_home.write(std::string("bells/") + name, "");
+    }
+    TaskModel model = alarm(R"(<reminder sound=")" + m_home.file("bells/Gong.oga") + R"("/>)");
+    AlarmEditor editor(nullptr, model, context);
+    editor.show();
+    std::string opened;
+    std::string selected;
+    whenModal<FileChooser>([&](FileChooser& chooser) {
+        opened = chooser.folder();
+        if (const QListWidgetItem* item = chooser.list().currentItem()) {
+            selected = item->text().toStdString();
+        }
+        QTest::keyClick(&chooser.list(), Qt::Key_Up);
+        QTest::keyClick(&chooser.list(), Qt::Key_Return);
+        // Started elsewhere, the keys may have opened a folder instead of picking a sound.
+        if (chooser.isVisible()) {
+            chooser.reject();
+        }
+    });
+    editor.soundField().setFocus();
+    QTest::keyClick(&editor.soundField(), Qt::Key_Return);
+    EXPECT_EQ(opened, m_home.file("bells"));
+    EXPECT_EQ(selected, "Gong.oga");
+    EXPECT_EQ(editor.soundField().text().toStdString(), "Bell.oga");
+    editor.runCommand(kDoneCommand);
+    EXPECT_EQ(readAlarmSettings(model.document.reminder()).soundPath,
+              m_home.file("bells/Bell.oga"));
 }
 
 TEST_F(AlarmEditorTest, TheGermanEditorFitsItsWindowsWidth) {

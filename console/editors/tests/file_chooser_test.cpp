@@ -109,23 +109,60 @@ TEST_F(FileChooserTest, OpenOnAFileClosesWithItsPath) {
     EXPECT_EQ(chooser.resultPath(), m_home.file("top/backup"));
 }
 
-TEST_F(FileChooserTest, SoundChooserShowsEverythingAndRemembersItsFolder) {
+TEST_F(FileChooserTest, SoundChooserHidesDotFilesAndRemembersItsFolder) {
     m_home.write("sounds/alarms/Ring.ogg", "");
     m_home.write("sounds/alarms/.quiet.wav", "");
     m_home.write("sounds/alarms/notes.txt", "");
+    ::mkfifo(m_home.file("sounds/alarms/pipe.ogg").c_str(), 0600);
     {
         FileChooser chooser(nullptr, context, FileChooser::Variant::Sounds);
         chooser.show();
         // Nothing remembered, no Sounds folder: the application-data folder.
         EXPECT_EQ(chooser.folder(), m_home.file(".local/share"));
         chooser.showFolder(m_home.file("sounds/alarms"));
-        EXPECT_EQ(listed(chooser), (std::vector<std::string>{".quiet.wav", "Ring.ogg"}));
+        EXPECT_EQ(listed(chooser), (std::vector<std::string>{"pipe.ogg", "Ring.ogg"}));
+        chooser.runCommand(kShowHidden);
+        EXPECT_EQ(listed(chooser),
+                  (std::vector<std::string>{".quiet.wav", "pipe.ogg", "Ring.ogg"}));
+        chooser.runCommand(kShowHidden);
         chooser.list().setCurrentRow(1);
         chooser.runCommand(kDoneCommand);
         EXPECT_EQ(chooser.resultPath(), m_home.file("sounds/alarms/Ring.ogg"));
     }
     FileChooser again(nullptr, context, FileChooser::Variant::Sounds);
     EXPECT_EQ(again.folder(), m_home.file("sounds/alarms"));
+}
+
+TEST_F(FileChooserTest, SoundChooserOpensAtTheCurrentSound) {
+    m_home.write("remembered/a.oga", "");
+    rememberSoundFolder(m_settings, m_home.file("remembered"));
+    for (const char* name : {"Alarm.oga", "Bell.oga", "Chime.oga", "Gong.oga"}) {
+        m_home.write(std::string("bells/") + name, "");
+    }
+    const struct {
+        const char* name;
+        std::string current;
+        std::string folder;
+        const char* selected;
+    } kCases[] = {
+        {"in its folder, selected", m_home.file("bells/Gong.oga"), m_home.file("bells"),
+         "Gong.oga"},
+        {"a sound that is gone: its folder", m_home.file("bells/Gone.oga"), m_home.file("bells"),
+         "Alarm.oga"},
+        {"a folder that is gone: the nearest one there is", m_home.file("bells/old/Gong.oga"),
+         m_home.file("bells"), "Alarm.oga"},
+        {"no sound: the remembered folder", "", m_home.file("remembered"), "a.oga"},
+        {"a relative sound names no folder", "Gong.oga", m_home.file("remembered"), "a.oga"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        FileChooser chooser(nullptr, context, FileChooser::Variant::Sounds, c.current);
+        chooser.show();
+        EXPECT_EQ(chooser.folder(), c.folder);
+        ASSERT_NE(chooser.list().currentItem(), nullptr);
+        EXPECT_EQ(chooser.list().currentItem()->text().toStdString(), c.selected);
+        EXPECT_TRUE(chooser.list().currentItem()->isSelected());
+    }
 }
 
 }  // namespace
