@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "common/faults.h"
@@ -20,6 +21,7 @@
 #include "console/about_box.h"
 #include "console/console_main_window.h"
 #include "console/editors/editor_screenshots.h"
+#include "console/editors/schedule_editor.h"
 #include "platform/data_folders.h"
 #include "platform/settings_store.h"
 #include "platform/user_folders.h"
@@ -82,9 +84,9 @@ bool save(QWidget& widget, const QString& path) {
     return saved;
 }
 
-// The window with the message box that command opens over it, as the user sees them both: a
+// The window with the message box that action opens over it, as the user sees them both: a
 // picture of the two windows' joint area. The box is answered with its escape button.
-bool saveWithMessageBox(ConsoleMainWindow& window, unsigned command, const QString& path) {
+bool saveWithMessageBox(QWidget& window, const std::function<void()>& action, const QString& path) {
     bool saved = false;
     QTimer::singleShot(0, [&] {
         QWidget* box = QApplication::activeModalWidget();
@@ -101,9 +103,32 @@ bool saveWithMessageBox(ConsoleMainWindow& window, unsigned command, const QStri
         saved = picture.save(path, "PNG");
         QTest::keyClick(box, Qt::Key_Escape);
     });
-    window.runCommand(command);
+    action();
     std::printf("%s %s\n", saved ? "wrote" : "FAILED", path.toLocal8Bit().constData());
     return saved;
+}
+
+bool saveWithMessageBox(ConsoleMainWindow& window, unsigned command, const QString& path) {
+    return saveWithMessageBox(
+        window, [&] { window.runCommand(command); }, path);
+}
+
+// Done on a Once alarm for 6:45 AM set in the evening: the question about its passed time.
+bool savePastScheduleQuestion(ConsoleMainWindow& window, const resources::ResourceModule& module,
+                              taskdoc::TaskStore& tasks, platform::SettingsStore& settings,
+                              const QString& path) {
+    const EditorContext context{module, descriptionLocales(module), tasks, settings, [] {
+                                    return scheduler::toTimeValue({2026, 12, 15, 19, 48});
+                                }};
+    taskdoc::Schedule once;
+    setTime(once, {6, 45});
+    setDate(once, {2026, 12, 15});
+    ScheduleEditor editor(&window, context, once);
+    editor.setGeometry(window.geometry());
+    editor.show();
+    static_cast<void>(QTest::qWaitForWindowExposed(&editor));
+    return saveWithMessageBox(
+        editor, [&] { editor.runCommand(kDoneCommand); }, path);
 }
 
 void selectEntry(ConsoleMainWindow& window, const std::string& name) {
@@ -166,6 +191,9 @@ int run(const QString& out) {
             selectEntry(window, "Synchronise the photo library with the server in the basement");
             ok = saveWithMessageBox(window, kDelete,
                                     out + "/message-box-wrapped" + suffix + ".png") &&
+                 ok;
+            ok = savePastScheduleQuestion(window, module, tasks, settings,
+                                          out + "/past-schedule" + suffix + ".png") &&
                  ok;
             {
                 AboutBox about(&window, module);
