@@ -183,6 +183,19 @@ int run(const QString& out) {
             ok = save(window.mainMenu(), out + "/main-menu" + suffix + ".png") && ok;
             selectEntry(window, "Leap day");
             ok = save(window, out + "/never-occurs" + suffix + ".png") && ok;
+            {
+                // A file that cannot be loaded: greyed, its reason in the status line.
+                const std::string unreadable = tasks.tasksFolder() + "/Imported.task";
+                std::ofstream(unreadable, std::ios::binary)
+                    << "<task appname=\"x\"><schedules><schedule hours=\"25\"/></schedules></task>";
+                window.refresh();
+                selectEntry(window, "Imported");
+                // The status line's new height is laid out from the event loop.
+                QApplication::processEvents();
+                ok = save(window, out + "/unreadable-selected" + suffix + ".png") && ok;
+                std::filesystem::remove(unreadable);
+                window.refresh();
+            }
             // The Delete question: its buttons in the language, the long name wrapped within the
             // window.
             ui::installQtTranslations(language);

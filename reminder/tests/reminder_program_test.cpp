@@ -27,6 +27,7 @@
 #include "device/sim/simulated_device.h"
 #include "editing/clock_sound.h"
 #include "editing/companion_launch.h"
+#include "editing/test_alarm.h"
 #include "platform/command_line.h"
 #include "platform/notification_client.h"
 #include "platform/notification_socket.h"
@@ -592,8 +593,8 @@ TEST_F(ReminderProgramTest, TestAlarmRingsTheAlarmOnAPrivateCopy) {
     m_settings.write(settings::Hive::LocalMachine, settings::kBravikKey, settings::kReminderPath,
                      settings::Value::string(REMINDER_PATH));
     const taskdoc::TaskDocument document = taskdoc::TaskDocument::open(m_home.file("Alarm A.task"));
-    // runTestAlarm waits for the reminder to end; a user would dismiss it, here it is ended once
-    // it rings.
+    // The test waits for the reminder to end; a user would dismiss it, here it is ended once it
+    // rings.
     std::thread dismisser([&] {
         if (eventually([&] { return !playersOf(m_home.file("sounds/a.oga")).empty(); })) {
             for (const long pid : playersOf(m_home.file("sounds/a.oga"))) {
@@ -601,7 +602,7 @@ TEST_F(ReminderProgramTest, TestAlarmRingsTheAlarmOnAPrivateCopy) {
             }
         }
     });
-    editing::runTestAlarm(document, m_settings);
+    editing::TestAlarm(document, "Alarm A", m_settings).wait();
     dismisser.join();
     ASSERT_EQ(playersOf(m_home.file("sounds/a.oga")).size(), 1u);
     EXPECT_TRUE(platform::NotificationClient().list().empty());
