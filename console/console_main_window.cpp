@@ -3,6 +3,7 @@
 
 #include <QKeyEvent>
 #include <QStyle>
+#include <QVBoxLayout>
 #include <optional>
 
 #include "common/faults.h"
@@ -108,9 +109,18 @@ ConsoleMainWindow::ConsoleMainWindow(const ConsoleServices& services)
         throw faults::Fault(m_services.resources.string(kCannotCreateMainWindow));
     }
     const int smallIcon = style()->pixelMetric(QStyle::PM_SmallIconSize);
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
     m_list = new TaskListControl(services.tasks, m_context,
-                                 loadItemIcons(services.resources, smallIcon));
-    setContent(m_list);
+                                 loadItemIcons(services.resources, smallIcon), content);
+    m_status = new StatusLine(content);
+    layout->addWidget(m_list, 1);
+    layout->addWidget(m_status);
+    setContent(content);
+    connect(m_list, &TaskListControl::notice, m_status, &StatusLine::setNote);
+    connect(m_list, &TaskListControl::selectionChanged, this, [this] { showSelectionStatus(); });
     m_list->setAppearanceSource([this] { return listAppearance(); });
     m_list->setAppearance(listAppearance());
     for (const auto& popup : m_popups) {
@@ -224,9 +234,11 @@ void ConsoleMainWindow::updateActionsMenu(QMenu& popup) {
     }
     for (QAction* action : popup.actions()) {
         const unsigned command = ui::commandOf(action);
-        if (command == kEdit || command == kEnableCommand || command == kDisable ||
-            command == kDelete) {
+        if (command == kEnableCommand || command == kDisable || command == kDelete) {
             action->setEnabled(selected != nullptr);
+        } else if (command == kEdit) {
+            // A file that could not be loaded has nothing to edit; it can still be deleted.
+            action->setEnabled(selected != nullptr && !selected->unreadable());
         }
     }
     if (QAction* background = ui::findCommand(popup, kDefaultBackground)) {
@@ -240,6 +252,7 @@ void ConsoleMainWindow::startSchedulerReporting() {
 }
 
 void ConsoleMainWindow::newAlarm() {
+    const TaskListControl::FolderChangesHeld held(*m_list);
     m_list->finishLoading();
     ui::guarded(this, failure(kCantCreateAlarm), [&] {
         taskdoc::TaskStore& tasks = m_services.tasks;
@@ -252,6 +265,7 @@ void ConsoleMainWindow::newAlarm() {
 }
 
 void ConsoleMainWindow::newTask() {
+    const TaskListControl::FolderChangesHeld held(*m_list);
     m_list->finishLoading();
     ui::guarded(this, failure(kCantCreateTask), [&] {
         taskdoc::TaskStore& tasks = m_services.tasks;
@@ -305,22 +319,38 @@ void ConsoleMainWindow::createEditedTask(TaskModel& model,
 }
 
 void ConsoleMainWindow::editSelected() {
+    // The entry is kept across the editor's event loop: the list must not follow the folder
+    // meanwhile.
+    const TaskListControl::FolderChangesHeld held(*m_list);
     m_list->finishLoading();
-    const TaskListItem* item = m_list->itemAt(m_list->selectedIndex());
+    const int index = m_list->selectedIndex();
+    const TaskListItem* item = m_list->itemAt(index);
     if (!item) {
+        return;
+    }
+    if (item->unreadable()) {
+        showSelectionStatus();
+        ui::beep();
         return;
     }
     taskdoc::TaskStore& tasks = m_services.tasks;
     const std::string oldName = item->name();
+    const auto file = tasks.taskFile(oldName, item->state());
+    if (!file) {
+        // Removed by others before the list followed.
+        m_list->removeVanishedItem(index);
+        return;
+    }
     std::optional<taskdoc::TaskDocument> document;
     try {
-        const auto file = tasks.taskFile(oldName, item->state());
-        if (!file) {
-            throw NoSuchTask(oldName);
-        }
         document = taskdoc::TaskDocument::open(tasks.filePath(*file));
     } catch (...) {
-        showCantLoadTask(m_services.resources, oldName);
+        // Spoilt by others since it was listed: listed as it is now, with its reason.
+        m_list->replaceItem(
+            index, std::make_unique<UnreadableItem>(oldName, item->enabled(),
+                                                    loadFailureText(m_services.resources)));
+        showSelectionStatus();
+        ui::beep();
         return;
     }
     const taskdoc::TaskState state = item->state();
@@ -353,16 +383,17 @@ void ConsoleMainWindow::editSelected() {
         startSchedulerReporting();
     });
     // An entry whose file went away while it was edited no longer matches the folder: the list
-    // is read again once this returns.
+    // follows it once the editor has gone.
     if (m_list->findItemByName(oldName) != -1 && !tasks.taskFile(oldName, state)) {
-        QMetaObject::invokeMethod(
-            this, [this] { runCommand(kRefresh); }, Qt::QueuedConnection);
+        m_list->requestFolderSync();
     }
 }
 
 void ConsoleMainWindow::setSelectedEnabled(bool enabled, Toggle source) {
+    const TaskListControl::FolderChangesHeld held(*m_list);
     m_list->finishLoading();
-    TaskListItem* item = m_list->itemAt(m_list->selectedIndex());
+    const int index = m_list->selectedIndex();
+    TaskListItem* item = m_list->itemAt(index);
     if (!item) {
         if (source == Toggle::Menu) {
             ui::beep();
@@ -373,7 +404,9 @@ void ConsoleMainWindow::setSelectedEnabled(bool enabled, Toggle source) {
         const auto state = enabled ? taskdoc::TaskState::Enabled : taskdoc::TaskState::Disabled;
         if (TaskChanges(m_services.tasks).setEnabled(item->name(), state) ==
             StateChange::NoSuchTask) {
-            throw NoSuchTask(item->name());
+            // Removed by others before the list followed.
+            m_list->removeVanishedItem(index);
+            return;
         }
         item->setEnabled(enabled);
         m_list->itemStateChanged();
@@ -389,6 +422,7 @@ void ConsoleMainWindow::toggleSelected() {
 }
 
 void ConsoleMainWindow::deleteSelected() {
+    const TaskListControl::FolderChangesHeld held(*m_list);
     m_list->finishLoading();
     const TaskListItem* item = m_list->itemAt(m_list->selectedIndex());
     if (!item) {
@@ -414,7 +448,19 @@ void ConsoleMainWindow::deleteSelected() {
 }
 
 void ConsoleMainWindow::refresh() {
+    m_status->setNote({});
     m_list->loadTaskList();
+}
+
+void ConsoleMainWindow::showSelectionStatus() {
+    const TaskListItem* selected = m_list->itemAt(m_list->selectedIndex());
+    if (!selected || !selected->unreadable()) {
+        m_status->setNote({});
+        return;
+    }
+    const std::string& format = m_services.resources.string(kUnreadableTaskReason);
+    m_status->setNote(ui::toQString(
+        resources::formatMessage(format, {selected->loadFailure()}).value_or(format)));
 }
 
 ListAppearance ConsoleMainWindow::listAppearance() const {

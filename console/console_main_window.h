@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "console/status_line.h"
 #include "console/task_list_control.h"
 #include "resources/bravikmc_ids.h"
 #include "ui/phone_window.h"
@@ -49,6 +50,9 @@ public:
     ~ConsoleMainWindow() override;
 
     TaskListControl& list() { return *m_list; }
+    // Under the list: the reason of a selected entry that could not be loaded, and the list's
+    // notices.
+    StatusLine& statusLine() { return *m_status; }
     // The popups of the left ("Actions") and the right ("Menu") soft key.
     QMenu& actionsMenu() { return *m_popups.at(0); }
     QMenu& mainMenu() { return *m_popups.at(1); }
@@ -99,9 +103,14 @@ private:
     // tasks it replaced go.
     void createEditedTask(TaskModel& model, const std::function<EditorFlags()>& edit);
 
+    // The status line after the selection: the reason of an entry that could not be loaded;
+    // nothing for any other.
+    void showSelectionStatus();
+
     ConsoleServices m_services;
     DescriptionContext m_context;
     TaskListControl* m_list;
+    StatusLine* m_status;
     std::vector<std::unique_ptr<QMenu>> m_popups;
     std::function<void()> m_exitAction;
     QMenu* m_languageMenu = nullptr;

@@ -6,9 +6,12 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOption>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
+#include <set>
+#include <utility>
 
 #include "common/faults.h"
 #include "common/locale.h"
@@ -37,6 +40,8 @@ constexpr std::chrono::hours kStaleTemporaryAge{1};
 constexpr std::size_t kFirstLoad = 64;
 // Loaded at each later turn of the event loop: a few milliseconds' work, so keys stay quick.
 constexpr std::size_t kLoadingStep = 128;
+// How long the list waits after a change of the folder for the ones that come with it.
+constexpr std::chrono::milliseconds kFolderSettleTime{200};
 
 // The palette's grey of disabled text is made for the window's background; on the selection it
 // can all but vanish (grey on a yellow or blue highlight), so a selected disabled entry is
@@ -87,6 +92,11 @@ TaskListControl::TaskListControl(taskdoc::TaskStore& tasks, const DescriptionCon
     if (!m_icons.isNull()) {
         const int side = m_icons.height();
         m_iconSize = QSize(side, side);
+        // The style's look of a disabled icon: an entry whose file cannot be loaded is neither a
+        // working task nor a working alarm.
+        QStyleOption option;
+        option.initFrom(this);
+        m_greyIcons = style()->generatedIconPixmap(QIcon::Disabled, m_icons, &option);
     }
     setFocusPolicy(Qt::StrongFocus);
     setFrameShape(QFrame::NoFrame);
@@ -99,6 +109,13 @@ TaskListControl::TaskListControl(taskdoc::TaskStore& tasks, const DescriptionCon
     connect(verticalScrollBar(), &QScrollBar::actionTriggered, this,
             &TaskListControl::onVerticalAction);
     horizontalScrollBar()->setSingleStep(5);
+    m_folderChanged.setSingleShot(true);
+    m_folderChanged.setInterval(kFolderSettleTime);
+    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, &m_folderChanged,
+            qOverload<>(&QTimer::start));
+    connect(&m_folderChanged, &QTimer::timeout, this, [this] {
+        ui::guarded(this, {kCantLoadTasks, kError, kUnexpectedError}, [&] { syncWithFolder(); });
+    });
 }
 
 TaskListControl::~TaskListControl() = default;
@@ -191,7 +208,10 @@ void TaskListControl::removeItem(int index) {
     for (const Entry& e : m_entries) {
         addToTotals(e);
     }
-    if (m_selected >= oldLast) {
+    if (index < m_selected) {
+        // An entry above the selection went: the selection stays on its entry.
+        --m_selected;
+    } else if (m_selected >= oldLast) {
         m_selected = count() - 1;
     }
     layoutList();
@@ -442,7 +462,7 @@ void TaskListControl::drawEntry(QPainter& painter, int index, const QRect& rect)
         painter.fillRect(rect, m_appearance.itemBackground);
     }
     QColor text = selected ? m_appearance.selectedText : m_appearance.text;
-    if (!item.enabled()) {
+    if (!item.enabled() || item.unreadable()) {
         text = selected ? m_appearance.selectedGreyText : m_appearance.greyText;
     }
     int textLeft = rect.left() + 4;
@@ -450,7 +470,9 @@ void TaskListControl::drawEntry(QPainter& painter, int index, const QRect& rect)
         const int iconTop = rect.top() + 2 + (rect.height() - 4 - m_iconSize.height()) / 2;
         const QRect source(item.iconIndex() * m_iconSize.width(), 0, m_iconSize.width(),
                            m_iconSize.height());
-        painter.drawPixmap(QPoint(rect.left() + 4, iconTop), m_icons, source);
+        painter.drawPixmap(QPoint(rect.left() + 4, iconTop),
+                           item.unreadable() && !m_greyIcons.isNull() ? m_greyIcons : m_icons,
+                           source);
         textLeft = rect.left() + 4 + m_iconSize.width() + 4;
     }
     painter.setPen(text);
@@ -596,6 +618,7 @@ int TaskListControl::entryAtPoint(const QMouseEvent& event) const {
 
 void TaskListControl::clearEntries() {
     m_entries.clear();
+    m_unreadable = 0;
     m_pending.clear();
     m_nextPending = 0;
     m_widest = 0;
@@ -610,24 +633,25 @@ void TaskListControl::loadPending(std::size_t count) {
         return;
     }
     m_loadingStep = true;
-    const std::string& folder = m_tasks.tasksFolder();
     const int first = this->count();
     const std::size_t end = std::min(m_pending.size(), m_nextPending + count);
     while (m_nextPending < end) {
-        const taskdoc::TaskFile& file = m_pending[m_nextPending++];
-        try {
-            const auto document = taskdoc::TaskDocument::open(folder + "/" + file.fileName);
-            Entry entry{0, 0,
-                        makeItem(file.taskName, document, file.state == taskdoc::TaskState::Enabled,
-                                 m_context)};
-            measure(entry);
-            addToTotals(entry);
-            m_entries.push_back(std::move(entry));
-        } catch (...) {
-            showCantLoadTask(m_context.strings, file.fileName);
-        }
+        Entry entry{0, 0, loadItem(m_pending[m_nextPending++])};
+        m_unreadable += entry.item->unreadable();
+        measure(entry);
+        addToTotals(entry);
+        m_entries.push_back(std::move(entry));
     }
     m_loadingStep = false;
+    if (!loading() && m_unreadableToReport) {
+        // One notice for the whole list, however many files could not be loaded.
+        m_unreadableToReport = false;
+        if (m_unreadable > 0) {
+            const std::string& format = m_context.strings.string(kUnreadableTaskFiles);
+            emit notice(
+                ui::toQString(resources::formatMessage(format, {m_unreadable}).value_or(format)));
+        }
+    }
     if (this->count() > first) {
         layoutList();
         // Entries added below the visible area change only the scroll bar.
@@ -666,8 +690,13 @@ void TaskListControl::loadTaskList() {
     clearEntries();
     layoutList();
     viewport()->update();
+    m_unreadableToReport = true;
+    // The load reads the folder as it is now: changes seen before are in it.
+    m_folderChanged.stop();
+    m_syncPending = false;
     ui::guarded(this, {kCantLoadTasks, kError, kUnexpectedError}, [&] {
         const std::string& folder = m_tasks.tasksFolder();
+        watchFolder();
         platform::removeStaleTemporaryFiles(folder, kStaleTemporaryAge);
         std::vector<taskdoc::TaskFile> files = m_tasks.enumerateTaskFiles();
         // The list's order, by keys computed once: comparing the names themselves would cost
@@ -691,6 +720,116 @@ void TaskListControl::loadTaskList() {
     layoutList();
     viewport()->update();
     scheduleLoading();
+}
+
+std::unique_ptr<TaskListItem> TaskListControl::loadItem(const taskdoc::TaskFile& file) const {
+    const bool enabled = file.state == taskdoc::TaskState::Enabled;
+    try {
+        return makeItem(file.taskName, taskdoc::TaskDocument::open(m_tasks.filePath(file)), enabled,
+                        m_context);
+    } catch (...) {
+        return std::make_unique<UnreadableItem>(file.taskName, enabled,
+                                                loadFailureText(m_context.strings));
+    }
+}
+
+void TaskListControl::removeVanishedItem(int index) {
+    const TaskListItem* item = itemAt(index);
+    if (!item) {
+        return;
+    }
+    const std::string name = item->name();
+    removeItem(index);
+    noticeGone(name);
+}
+
+void TaskListControl::watchFolder() {
+    // A folder made again after it was removed is a new one to watch; the old watch ended with it.
+    const QString folder = ui::toQString(m_tasks.tasksFolder());
+    if (!m_watcher.directories().contains(folder)) {
+        m_watcher.addPath(folder);
+    }
+}
+
+void TaskListControl::requestFolderSync() {
+    m_folderChanged.start();
+}
+
+void TaskListControl::syncWithFolder() {
+    if (m_holds > 0 || m_loadingStep) {
+        m_syncPending = true;
+        return;
+    }
+    m_syncPending = false;
+    watchFolder();
+    loadPending(m_pending.size());
+    // A folder that cannot be listed leaves the list as it is; Refresh says why.
+    std::vector<taskdoc::TaskFile> files;
+    try {
+        files = m_tasks.enumerateTaskFiles();
+    } catch (...) {
+        return;
+    }
+    // The list holds one entry per file: a task's name and its state name the file.
+    using Key = std::pair<std::string, taskdoc::TaskState>;
+    std::set<Key> inFolder;
+    std::set<std::string> names;
+    for (const taskdoc::TaskFile& file : files) {
+        inFolder.emplace(file.taskName, file.state);
+        names.insert(file.taskName);
+    }
+    std::set<Key> listed;
+    for (int i = 0; i < count(); ++i) {
+        listed.emplace(itemAt(i)->name(), itemAt(i)->state());
+    }
+    const auto added = std::count_if(files.begin(), files.end(), [&](const taskdoc::TaskFile& f) {
+        return !listed.contains(Key{f.taskName, f.state});
+    });
+    if (static_cast<std::size_t>(added) > kLoadingStep) {
+        // Many files at once (a folder copied in): loaded in steps as at the start, so that the
+        // console stays quick; the selection goes as after Refresh.
+        loadTaskList();
+        return;
+    }
+    listed.clear();
+    std::string gone;
+    for (int i = count() - 1; i >= 0; --i) {
+        const TaskListItem& item = *itemAt(i);
+        Key key{item.name(), item.state()};
+        if (inFolder.contains(key)) {
+            listed.insert(std::move(key));
+            continue;
+        }
+        // A task enabled or disabled by others has only changed its file.
+        if (!names.contains(item.name())) {
+            gone = item.name();
+        }
+        removeItem(i);
+    }
+    for (const taskdoc::TaskFile& file : files) {
+        if (!listed.contains(Key{file.taskName, file.state})) {
+            insertSorted(loadItem(file));
+        }
+    }
+    // The status line has room for one note: the first of the entries that went.
+    if (!gone.empty()) {
+        noticeGone(gone);
+    }
+}
+
+void TaskListControl::noticeGone(const std::string& name) {
+    const std::string& format = m_context.strings.string(kTaskFileGone);
+    emit notice(ui::toQString(resources::formatMessage(format, {name}).value_or(format)));
+}
+
+TaskListControl::FolderChangesHeld::FolderChangesHeld(TaskListControl& list) : m_list(list) {
+    ++m_list.m_holds;
+}
+
+TaskListControl::FolderChangesHeld::~FolderChangesHeld() {
+    if (--m_list.m_holds == 0 && m_list.m_syncPending) {
+        m_list.requestFolderSync();
+    }
 }
 
 }  // namespace bravik::console

@@ -4,8 +4,10 @@
 
 #include <QAbstractScrollArea>
 #include <QColor>
+#include <QFileSystemWatcher>
 #include <QFont>
 #include <QPixmap>
+#include <QTimer>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -82,8 +84,29 @@ public:
     // Reads the list again from the tasks folder (Refresh); nothing is selected afterwards. The
     // first entries, more than a screen holds, are loaded at once; the rest follow in small steps
     // from the event loop, so that the first paint does not wait for a long list and keys work
-    // meanwhile.
+    // meanwhile. A file that cannot be loaded is listed as an UnreadableItem; once the whole
+    // list is loaded, one notice counts them. From then on the list follows the folder: files
+    // added, removed or renamed by others are listed or unlisted shortly after.
     void loadTaskList();
+    // The entry of a listed file: its document's kind, or an UnreadableItem with the reason.
+    std::unique_ptr<TaskListItem> loadItem(const taskdoc::TaskFile& file) const;
+    // Removes the entry of a file that has gone from the folder, with a notice naming it.
+    void removeVanishedItem(int index);
+    // Brings the list in line with the folder soon, as a change seen in it does.
+    void requestFolderSync();
+
+    // While one lives, changes of the folder are not followed, so that an action can keep its
+    // entry across the event loop of a dialog; they are followed when the last one goes.
+    class FolderChangesHeld {
+    public:
+        explicit FolderChangesHeld(TaskListControl& list);
+        ~FolderChangesHeld();
+        FolderChangesHeld(const FolderChangesHeld&) = delete;
+        FolderChangesHeld& operator=(const FolderChangesHeld&) = delete;
+
+    private:
+        TaskListControl& m_list;
+    };
     // Loads what is still to load now. Every action that changes the tasks folder calls it first,
     // so that the files it renames or deletes are listed as they were.
     void finishLoading();
@@ -119,6 +142,9 @@ public:
 
 signals:
     void selectionChanged(int newIndex, int oldIndex);
+    // A one-line note for the status line: an entry whose file has gone, or the count of files
+    // that could not be loaded.
+    void notice(const QString& text);
     // After every paint of the list area, for measurements.
     void painted();
 
@@ -155,6 +181,11 @@ private:
     void loadPending(std::size_t count);
     void scheduleLoading();
     int averageEntryHeight() const;
+    // Lists the files that are new in the folder and removes the entries whose file has gone,
+    // keeping the selection on its entry.
+    void syncWithFolder();
+    void watchFolder();
+    void noticeGone(const std::string& name);
 
     taskdoc::TaskStore& m_tasks;
     const DescriptionContext& m_context;
@@ -166,6 +197,7 @@ private:
     int m_widest = 0;
     int m_totalHeight = 0;
     QPixmap m_icons;
+    QPixmap m_greyIcons;
     QSize m_iconSize;
     ListAppearance m_appearance;
     std::function<bool(QKeyEvent*)> m_shortcutHandler;
@@ -180,6 +212,15 @@ private:
     // load more meanwhile.
     bool m_loadingStep = false;
     bool m_stepScheduled = false;
+    // The files of the current load that could not be loaded, and whether the notice that counts
+    // them is still to come.
+    int m_unreadable = 0;
+    bool m_unreadableToReport = false;
+    QFileSystemWatcher m_watcher;
+    // Gathers a burst of changes (a save is a write and a rename) into one sync.
+    QTimer m_folderChanged;
+    int m_holds = 0;
+    bool m_syncPending = false;
 };
 
 }  // namespace bravik::console

@@ -19,6 +19,9 @@ TaskListItem::TaskListItem(std::string name, const taskdoc::TaskDocument& docume
     }
 }
 
+TaskListItem::TaskListItem(std::string name, bool enabled, std::string loadFailure)
+    : m_name(std::move(name)), m_enabled(enabled), m_loadFailure(std::move(loadFailure)) {}
+
 std::unique_ptr<TaskListItem> TaskItem::makeSameKind(std::string name,
                                                      const taskdoc::TaskDocument& document,
                                                      bool enabled,
@@ -39,6 +42,16 @@ std::unique_ptr<TaskListItem> AlarmItem::makeSameKind(std::string name,
 
 EditorFlags AlarmItem::edit(QWidget* owner, TaskModel& model, EditorLauncher& editors) const {
     return editors.editAlarm(owner, model);
+}
+
+std::unique_ptr<TaskListItem> UnreadableItem::makeSameKind(
+    std::string name, const taskdoc::TaskDocument& document, bool enabled,
+    const DescriptionContext& context) const {
+    return makeItem(std::move(name), document, enabled, context);
+}
+
+EditorFlags UnreadableItem::edit(QWidget*, TaskModel&, EditorLauncher&) const {
+    return EditorFlags();
 }
 
 std::unique_ptr<TaskListItem> makeItem(std::string name, const taskdoc::TaskDocument& document,

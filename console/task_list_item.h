@@ -44,6 +44,9 @@ public:
     taskdoc::TaskState state() const {
         return m_enabled ? taskdoc::TaskState::Enabled : taskdoc::TaskState::Disabled;
     }
+    // Why the entry's file could not be loaded (loadFailureText); empty for an entry that was.
+    const std::string& loadFailure() const { return m_loadFailure; }
+    bool unreadable() const { return !m_loadFailure.empty(); }
 
     // A new item of the same kind, built from document.
     virtual std::unique_ptr<TaskListItem> makeSameKind(std::string name,
@@ -59,11 +62,14 @@ public:
 protected:
     TaskListItem(std::string name, const taskdoc::TaskDocument& document, bool enabled,
                  const DescriptionContext& context);
+    // An entry without a document: no description lines, and the reason it has none.
+    TaskListItem(std::string name, bool enabled, std::string loadFailure);
 
 private:
     std::string m_name;
     std::vector<std::string> m_lines;
     bool m_enabled;
+    std::string m_loadFailure;
 };
 
 class TaskItem final : public TaskListItem {
@@ -89,6 +95,22 @@ public:
                                                const taskdoc::TaskDocument& document, bool enabled,
                                                const DescriptionContext& context) const override;
     int iconIndex() const override { return enabled() ? 2 : 3; }
+    EditorFlags edit(QWidget* owner, TaskModel& model, EditorLauncher& editors) const override;
+};
+
+// A task file that could not be loaded: listed greyed under its name so that the user sees it
+// and can delete it; it cannot be edited, and its reason is shown when it is selected.
+class UnreadableItem final : public TaskListItem {
+public:
+    UnreadableItem(std::string name, bool enabled, std::string loadFailure)
+        : TaskListItem(std::move(name), enabled, std::move(loadFailure)) {}
+
+    // The kind of the document that the file holds now.
+    std::unique_ptr<TaskListItem> makeSameKind(std::string name,
+                                               const taskdoc::TaskDocument& document, bool enabled,
+                                               const DescriptionContext& context) const override;
+    int iconIndex() const override { return enabled() ? 0 : 1; }
+    // Nothing to edit: no flags.
     EditorFlags edit(QWidget* owner, TaskModel& model, EditorLauncher& editors) const override;
 };
 

@@ -1,12 +1,10 @@
-// task_load_failure.cpp - the box of a task file that cannot be loaded.
+// task_load_failure.cpp - the reason a task file cannot be loaded.
 #include "console/task_load_failure.h"
 
 #include "common/faults.h"
 #include "common/message_format.h"
 #include "resources/bravikmc_ids.h"
 #include "taskdoc/task.h"
-#include "ui/guarded.h"
-#include "ui/message_boxes.h"
 
 namespace bravik::console {
 
@@ -34,18 +32,6 @@ std::string loadFailureText(const resources::ResourceModule& strings) {
     } catch (...) {
         return faults::currentExceptionText(faults::TextRule::AnyFault,
                                             strings.string(kUnexpectedError));
-    }
-}
-
-void showCantLoadTask(const resources::ResourceModule& strings, std::string_view name) noexcept {
-    try {
-        const std::string failure = loadFailureText(strings);
-        ui::showError(
-            nullptr, {},
-            resources::formatMessage(strings.string(kCantLoadTask), {std::string(name), failure})
-                .value_or(failure));
-    } catch (...) {
-        ui::beep();
     }
 }
 

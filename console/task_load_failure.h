@@ -1,9 +1,8 @@
 // task_load_failure.h - what the console says when a task file cannot be loaded: the list's
-// loading and Edit show the same box.
+// loading and Edit give the same reason.
 #pragma once
 
 #include <string>
-#include <string_view>
 
 #include "common/resource_module.h"
 
@@ -13,9 +12,5 @@ namespace bravik::console {
 // does not read as a task names the attribute and the format error ("the attribute 'hours' is
 // not valid (format error 8)"), a fault gives its text, anything else "Unexpected error.".
 std::string loadFailureText(const resources::ResourceModule& strings);
-
-// "Can't load task '<name>'" with loadFailureText, in a box without owner and with the system's
-// caption; call it only inside a catch block. A box that cannot be shown is a beep.
-void showCantLoadTask(const resources::ResourceModule& strings, std::string_view name) noexcept;
 
 }  // namespace bravik::console

@@ -2,10 +2,8 @@
 #include "editing/companion_launch.h"
 
 #include <string_view>
-#include <vector>
 
 #include "platform/process_start.h"
-#include "platform/temporary_folder.h"
 #include "platform/user_folders.h"
 
 namespace bravik::editing {
@@ -17,8 +15,6 @@ constexpr std::size_t kReminderPathBytes = 546;
 
 constexpr std::string_view kSchedulerProgram = "bravikm";
 constexpr std::string_view kReminderProgram = "reminder";
-constexpr std::string_view kNoSnoozeOption = "-ns";
-constexpr std::string_view kTestFileName = "test.task";
 
 std::string programPath(const settings::Reader& settings, std::string_view valueName,
                         std::size_t bufferBytes, std::string_view program) {
@@ -44,17 +40,6 @@ std::string reminderProgramPath(const settings::Reader& settings) {
 
 void startScheduler(const settings::Reader& settings) {
     platform::startExecutable(schedulerProgramPath(settings), {});
-}
-
-void runTestAlarm(const taskdoc::TaskDocument& document, const settings::Reader& settings) {
-    const std::string reminder = reminderProgramPath(settings);
-    const platform::TemporaryFolder folder("bravik-test-");
-    const std::string path = folder.path() + "/" + std::string(kTestFileName);
-    document.save(path);
-    // The path is one argument, spaces and all: the reminder takes the words after its options
-    // as the task path.
-    const std::vector<std::string> arguments{std::string(kNoSnoozeOption), path};
-    platform::runExecutable(reminder, arguments);
 }
 
 }  // namespace bravik::editing

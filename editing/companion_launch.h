@@ -5,7 +5,6 @@
 #include <string>
 
 #include "common/settings.h"
-#include "taskdoc/task_document.h"
 
 namespace bravik::editing {
 
@@ -23,12 +22,5 @@ std::string reminderProgramPath(const settings::Reader& settings);
 // started (ENOENT when the program is missing); the caller reports that, and the change that
 // came before stays done.
 void startScheduler(const settings::Reader& settings);
-
-// Shows the alarm of document as it will ring, without Snooze: writes it as "test.task" into a
-// private folder of its own in the temporary-files folder, runs the reminder with "-ns" and that
-// path, and waits until the reminder has ended; the console does nothing in the meantime. The
-// file and its folder are removed afterwards, also when the reminder could not be started.
-// Throws faults when the file cannot be written or the reminder cannot be started.
-void runTestAlarm(const taskdoc::TaskDocument& document, const settings::Reader& settings);
 
 }  // namespace bravik::editing

@@ -200,6 +200,31 @@ TimeValue nextOccurrence(const Schedule& schedule, TimeValue bound) {
     return ((dayNumber * 24 + found->hour) * 60 + found->minute) * kTicksPerMinute;
 }
 
+TimeValue previousOccurrence(const Schedule& schedule, TimeValue bound) {
+    // Whether the next occurrence from a minute lies at or before bound is true for every minute
+    // up to the one sought and false for every later one, so a binary search over the minutes
+    // finds it with a few dozen forward searches.
+    toCalendarTime(bound);  // refuses what is no time, as the forward search does
+    std::uint64_t low = 0;
+    std::uint64_t high = bound / kTicksPerMinute;
+    TimeValue found = nextOccurrence(schedule, 0);
+    if (found > bound) {
+        return kNever;
+    }
+    // Invariant: the next occurrence from minute low is found and lies at or before bound.
+    while (low < high) {
+        const std::uint64_t middle = low + (high - low + 1) / 2;
+        const TimeValue next = nextOccurrence(schedule, middle * kTicksPerMinute);
+        if (next <= bound) {
+            low = middle;
+            found = next;
+        } else {
+            high = middle - 1;
+        }
+    }
+    return found;
+}
+
 TimeValue nextOccurrence(const taskdoc::Task& task, TimeValue bound) {
     TimeValue best = kNever;
     for (const auto& schedule : task.schedules()) {

@@ -23,6 +23,12 @@ inline constexpr int kLastSearchYear = 10000;
 // (EOVERFLOW) when bound is not a convertible time value, kNever among them.
 TimeValue nextOccurrence(const taskdoc::Schedule& schedule, TimeValue bound);
 
+// The latest whole minute at or before bound that the schedule allows, as nextOccurrence finds
+// minutes; kNever when none from 1601 up to bound does. A bound with seconds or milliseconds
+// counts its own minute, which has begun. Minutes after the end of kLastSearchYear are not
+// found. Throws like nextOccurrence.
+TimeValue previousOccurrence(const taskdoc::Schedule& schedule, TimeValue bound);
+
 // The earliest result over the task's schedules; kNever without schedules.
 TimeValue nextOccurrence(const taskdoc::Task& task, TimeValue bound);
 

@@ -12,12 +12,14 @@
 #include "console/editors/file_chooser.h"
 #include "console/editors/schedule_editing.h"
 #include "console/editors/selector_label.h"
-#include "editing/companion_launch.h"
+#include "console/editors/test_alarm_run.h"
 #include "editing/schedule_presets.h"
+#include "editing/test_alarm.h"
 #include "platform/settings_store.h"
 #include "platform/user_folders.h"
 #include "resources/bravikmc_ids.h"
 #include "taskdoc/task_store.h"
+#include "ui/guarded.h"
 #include "ui/text_conversion.h"
 #include "ui/wait_cursor.h"
 
@@ -172,8 +174,16 @@ void AlarmEditor::testAlarm() {
             return;
         }
     }
+    // One test at a time from an editor: a second reminder would ring over the first.
+    if (m_testRun) {
+        ui::beep();
+        return;
+    }
     try {
-        runTestAlarm(m_model.document, m_context.settings);
+        auto test = std::make_unique<TestAlarm>(m_model.document, m_model.name, m_context.settings);
+        // The test rings on after Done or Cancel, until the user dismisses it: it belongs to the
+        // window the editor was opened from.
+        m_testRun = new TestAlarmRun(std::move(test), parentWidget() ? parentWidget() : this);
     } catch (...) {
         showFailure(this, kCantTestAlarm);
     }

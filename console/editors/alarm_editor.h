@@ -1,6 +1,8 @@
 // alarm_editor.h - the editor of an alarm: its name, schedules, message and how it rings.
 #pragma once
 
+#include <QPointer>
+
 #include "console/editors/document_editor.h"
 #include "editing/alarm_commit.h"
 
@@ -10,11 +12,14 @@ class QLabel;
 
 namespace bravik::console {
 
+class TestAlarmRun;
+
 // The rules of changing tasks, which the console shares with bravikctl.
 using namespace editing;
 
 // The shared fields, then the message and how the alarm rings (commitAlarm). Test Alarm also
-// writes a changed alarm into the model before it rings. In template mode the name cannot be
+// writes a changed alarm into the model before it rings; the editor stays usable while the test
+// rings. In template mode the name cannot be
 // edited.
 class AlarmEditor : public DocumentEditor {
     Q_OBJECT
@@ -54,6 +59,8 @@ private:
     QLabel* m_volumeLabel;
     QComboBox* m_volume;
     QCheckBox* m_override;
+    // The test this editor started, while it rings.
+    QPointer<TestAlarmRun> m_testRun;
 };
 
 // Runs the alarm editor modally over parent. Returns the flags the caller acts on (masked with

@@ -6,6 +6,7 @@
 #include "common/resource_module.h"
 #include "editing/schedule_description.h"
 #include "editing/schedule_presets.h"
+#include "scheduler/time_value.h"
 
 namespace bravik::taskdoc {
 class TaskStore;
@@ -31,8 +32,15 @@ struct EditorContext {
     taskdoc::TaskStore& store;
     // The sound chooser remembers its folder here.
     platform::SettingsStore& settings;
-    // The local time of day for "Add Schedule"; the system clock when empty.
-    std::function<TimeOfDay()> now{};
+    // The local wall-clock time: the time of "Add Schedule" and of a new time picker, the date
+    // the Once page proposes, and whether a schedule still has a time ahead. The system clock
+    // when empty.
+    std::function<scheduler::TimeValue()> now{};
 };
+
+// The context's time now.
+inline scheduler::TimeValue currentTime(const EditorContext& context) {
+    return context.now ? context.now() : scheduler::localTimeNow();
+}
 
 }  // namespace bravik::console

@@ -146,6 +146,12 @@ bool EditorDialog::ask(const QString& message) {
     return ui::askYesNo(this, m_strings.string(kWarning), ui::fromQString(message));
 }
 
+bool EditorDialog::askWithWarningIcon(const QString& message) {
+    return ui::showMessage({this, m_strings.string(kWarning), ui::fromQString(message),
+                            ui::MessageIcon::Warning, ui::MessageButtons::YesNo}) ==
+           ui::MessageAnswer::Yes;
+}
+
 QLabel* makeLabel(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setFont(QApplication::font());

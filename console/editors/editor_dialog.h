@@ -61,6 +61,8 @@ protected:
     // A warning with the error icon, as the years field reports a bad text.
     void warnWithErrorIcon(const QString& text);
     bool ask(const QString& text);
+    // A Yes/No question with the warning icon, for what is likely a mistake but may be meant.
+    bool askWithWarningIcon(const QString& text);
 
 private:
     const resources::ResourceModule& m_strings;

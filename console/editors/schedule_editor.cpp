@@ -5,9 +5,16 @@
 #include <QLocale>
 #include <QTimeEdit>
 #include <QVBoxLayout>
+#include <cerrno>
+#include <optional>
+#include <string>
 
+#include "common/faults.h"
+#include "common/locale.h"
+#include "common/message_format.h"
 #include "console/editors/schedule_pages.h"
 #include "resources/bravikmc_ids.h"
+#include "scheduler/occurrence.h"
 #include "ui/text_conversion.h"
 
 namespace bravik::console {
@@ -155,8 +162,38 @@ void ScheduleEditor::finish() {
         warn(text(kNoOccurrence));
         return;
     }
+    if (!keepWithoutTimeAhead(schedule)) {
+        return;
+    }
     m_result = schedule;
     accept();
+}
+
+bool ScheduleEditor::keepWithoutTimeAhead(const Schedule& schedule) {
+    // A Once date that has passed or a year range that has ended: listed like any other entry,
+    // it would never start again. It may still be meant (kept for its settings), so ask.
+    const scheduler::TimeValue now = currentTime(m_context);
+    if (scheduler::nextOccurrence(schedule, now) != scheduler::kNever) {
+        return true;
+    }
+    const scheduler::TimeValue last = scheduler::previousOccurrence(schedule, now);
+    if (last == scheduler::kNever) {
+        return true;  // it never occurs at all, which Done has refused already
+    }
+    const scheduler::CalendarTime time = scheduler::toCalendarTime(last);
+    const std::string& userLocale = m_context.locales.userLocale;
+    const std::string date = locale::shortDate(userLocale, time.year, time.month, time.day);
+    const std::string clock = locale::shortTime(userLocale, time.hour, time.minute);
+    // ICU gives an empty text for a locale it cannot serve.
+    if (date.empty() || clock.empty()) {
+        throw faults::W32Fault::fromSystemError(EINVAL);
+    }
+    const std::optional<std::string> message =
+        resources::formatMessage(strings().string(kNoTimeAhead), {date, clock});
+    if (!message) {
+        throw faults::W32Fault::fromSystemError(EINVAL);
+    }
+    return askWithWarningIcon(ui::toQString(*message));
 }
 
 }  // namespace bravik::console

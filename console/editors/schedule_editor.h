@@ -45,6 +45,9 @@ private:
     void switchPage(int index);
     SchedulePage* createPage(Preset preset);
     void finish();
+    // True when the schedule has a time ahead, or the user keeps it although its last time has
+    // passed.
+    bool keepWithoutTimeAhead(const taskdoc::Schedule& schedule);
 
     const EditorContext& m_context;
     taskdoc::Schedule m_result;

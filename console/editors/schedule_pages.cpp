@@ -15,6 +15,7 @@
 #include "console/editors/value_select_dialog.h"
 #include "editing/task_commit.h"
 #include "resources/bravikmc_ids.h"
+#include "scheduler/occurrence.h"
 #include "taskdoc/task.h"
 #include "ui/guarded.h"
 #include "ui/message_boxes.h"
@@ -51,7 +52,8 @@ QString SchedulePage::controlText(unsigned controlId) const {
 
 QTimeEdit* SchedulePage::makeTimePicker() {
     layout()->addWidget(makeLabel(controlText(kTimeLabel), this));
-    m_time = new QTimeEdit(QTime::currentTime(), this);
+    const scheduler::CalendarTime now = scheduler::toCalendarTime(currentTime(m_context));
+    m_time = new QTimeEdit(QTime(now.hour, now.minute), this);
     layout()->addWidget(m_time);
     return m_time;
 }
@@ -89,7 +91,7 @@ QString SchedulePage::selectorText(ValueKind kind, std::uint64_t mask) const {
 OncePage::OncePage(const EditorContext& context, QWidget* parent)
     : SchedulePage(context, kOncePage, parent) {
     layout()->addWidget(makeLabel(controlText(kDateLabel), this));
-    m_date = new QDateEdit(QDate::currentDate(), this);
+    m_date = new QDateEdit(this);
     m_date->setDateRange(kFirstDate, kLastDate);
     // The locale's short date, with the whole year, as the list writes a date.
     QString format =
@@ -101,6 +103,29 @@ OncePage::OncePage(const EditorContext& context, QWidget* parent)
     m_date->setCalendarPopup(true);
     layout()->addWidget(m_date);
     makeTimePicker();
+    proposeDate();
+    connect(m_date, &QDateEdit::dateChanged, this, [this] {
+        if (!m_proposing) {
+            m_dateChosen = true;
+        }
+    });
+    // A failure leaves the date as it was: Done still asks about a time that has passed.
+    connect(m_time, &QTimeEdit::timeChanged, this,
+            [this] { ui::beepOnFailure([this] { proposeDate(); }); });
+}
+
+void OncePage::proposeDate() {
+    const QTime time = m_time->time();
+    if (m_dateChosen || !time.isValid()) {
+        return;
+    }
+    Schedule daily;
+    setTime(daily, {time.hour(), time.minute()});
+    const scheduler::CalendarTime next =
+        scheduler::toCalendarTime(scheduler::nextOccurrence(daily, currentTime(m_context)));
+    m_proposing = true;
+    m_date->setDate(QDate(next.year, next.month, next.day));
+    m_proposing = false;
 }
 
 void OncePage::loadSchedule(const Schedule& schedule) {
@@ -108,6 +133,8 @@ void OncePage::loadSchedule(const Schedule& schedule) {
         const QDate picked(date->year, date->month, date->day);
         if (picked.isValid()) {
             m_date->setDate(picked);
+            // Also when it is the date proposed, which moves no date and so sends no signal.
+            m_dateChosen = true;
         }
     }
 }

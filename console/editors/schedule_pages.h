@@ -47,7 +47,9 @@ protected:
     QTimeEdit* m_time = nullptr;
 };
 
-// Once: a date and a time.
+// Once: a date and a time. Until a date is chosen (typed, picked, or loaded from the schedule),
+// the page proposes the next day on which its time is still ahead: today while it is, else
+// tomorrow, following the time picker.
 class OncePage : public SchedulePage {
     Q_OBJECT
 
@@ -59,7 +61,12 @@ public:
     QDateEdit& datePicker() const { return *m_date; }
 
 private:
+    void proposeDate();
+
     QDateEdit* m_date;
+    bool m_dateChosen = false;
+    // Set while the page itself moves the date, which chooses nothing.
+    bool m_proposing = false;
 };
 
 // Daily, Weekdays and Weekends: a time, on fixed days of the week.

@@ -3,7 +3,6 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QTime>
 #include <QVBoxLayout>
 
 #include "console/editors/dialog_prompts.h"
@@ -55,11 +54,8 @@ TaskEditor::TaskEditor(QWidget* parent, TaskModel& model, const EditorContext& c
 TaskEditor::~TaskEditor() = default;
 
 TimeOfDay TaskEditor::newScheduleTime() const {
-    if (m_context.now) {
-        return m_context.now();
-    }
-    const QTime time = QTime::currentTime();
-    return {time.hour(), time.minute()};
+    const scheduler::CalendarTime now = scheduler::toCalendarTime(currentTime(m_context));
+    return {now.hour, now.minute};
 }
 
 QWidget* TaskEditor::kindField(EditorField field) const {

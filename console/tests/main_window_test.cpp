@@ -77,7 +77,7 @@ TEST_F(MainWindowTest, NewTaskFromTheEmptyListWritesTheFileAndSelectsTheEntry) {
 TEST_F(MainWindowTest, NewTaskThroughTheTaskEditorDrivenWithKeys) {
     const EditorContext context{m_resources.module(), descriptionLocales(m_resources.module()),
                                 m_tasks, m_settings, [] {
-                                    return TimeOfDay{7, 30};
+                                    return scheduler::toTimeValue({2026, 12, 15, 7, 30});
                                 }};
     ProgramEditors editors(context);
     openWindow(&editors);
@@ -249,22 +249,7 @@ TEST_F(MainWindowTest, ANameThatDiffersByMoreThanSimpleCaseFoldingIsARename) {
     EXPECT_EQ(list().selectedIndex(), 0);
 }
 
-TEST_F(MainWindowTest, EditOfAFileThatNoLongerReadsShowsMessage150WithTheTaskName) {
-    writeTask("a", {});
-    openWindow();
-    std::ofstream(taskPath("a"), std::ios::binary) << "<task";
-    press(Qt::Key_Down);
-    press(Qt::Key_Return);
-    EXPECT_EQ(m_editors.runs(), 0);
-    ASSERT_EQ(m_boxes.shown().size(), 1u);
-    EXPECT_TRUE(m_boxes.shown()[0].text.starts_with("Can't load task 'a'\n"))
-        << m_boxes.shown()[0].text;
-    EXPECT_FALSE(m_boxes.shown()[0].hadParent);
-    EXPECT_EQ(m_boxes.shown()[0].caption, "");
-    EXPECT_EQ(schedulerStarts(0), 0);
-}
-
-TEST_F(MainWindowTest, AnEditOfAVanishedFileSaysSoAndReloadsTheList) {
+TEST_F(MainWindowTest, AnEditWhoseFileVanishedMeanwhileSaysSoAndTheListFollows) {
     writeTask("alpha", {"minutes=\"0\""});
     writeTask("beta", {});
     openWindow();
@@ -279,10 +264,9 @@ TEST_F(MainWindowTest, AnEditOfAVanishedFileSaysSoAndReloadsTheList) {
     ASSERT_EQ(m_boxes.shown().size(), 1u);
     EXPECT_EQ(m_boxes.shown()[0].text, "Can't update task\nno task or alarm named 'alpha'");
     EXPECT_EQ(m_boxes.shown()[0].caption, "Error");
-    // The reload that follows drops the entry and clears the selection.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return list().selectedIndex() == -1; }, 1000));
-    EXPECT_EQ(names(), (std::vector<std::string>{"beta"}));
-    EXPECT_EQ(list().selectedIndex(), -1);
+    // The list follows the folder once the editor has gone: the entry goes with a note.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return names() == std::vector<std::string>{"beta"}; }, 2000));
+    EXPECT_EQ(m_window->statusLine().text(), "'alpha' is no longer in the tasks folder.");
     EXPECT_EQ(schedulerStarts(0), 0);
 }
 

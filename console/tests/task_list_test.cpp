@@ -1,5 +1,5 @@
-// task_list_test.cpp - the task list: order, selection keys, paging, removal, loading failures,
-// stale temporary files and the cost of a selection change.
+// task_list_test.cpp - the task list: order, selection keys, paging, removal, files that cannot
+// be loaded, following the folder, stale temporary files and the cost of a selection change.
 #include <QScrollBar>
 #include <QTest>
 #include <algorithm>
@@ -11,6 +11,7 @@
 #include "platform/data_folders.h"
 #include "resources/bravikmc_ids.h"
 #include "ui/color_contrast.h"
+#include "ui/menu_builder.h"
 #include "ui/theme_scheme.h"
 
 namespace bravik::console::testing {
@@ -20,6 +21,24 @@ using taskdoc::TaskState;
 
 class TaskListTest : public ConsoleFixture {
 protected:
+    std::string status() { return m_window->statusLine().text().toStdString(); }
+
+    // The pixels of exactly this colour in the entry's row, as the list draws it now.
+    int pixelsOf(int index, const QColor& colour) {
+        const QImage image = list().viewport()->grab().toImage();
+        int top = 0;
+        for (int i = list().topIndex(); i < index; ++i) {
+            top += list().entryHeight(i);
+        }
+        int found = 0;
+        for (int y = top; y < top + list().entryHeight(index) && y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                found += image.pixelColor(x, y).rgb() == colour.rgb();
+            }
+        }
+        return found;
+    }
+
     // The contrast of the entry's text as painted: the selected entry's own background, taken at
     // its right edge, against the pixel of its text area that stands out most from it (the core
     // of a glyph, where the pen's colour is drawn unblended).
@@ -41,6 +60,7 @@ protected:
             }
         }
         return highest;
+    }
     }
 };
 
@@ -169,52 +189,143 @@ TEST_F(TaskListTest, RemovingASelectedMiddleEntryKeepsTheIndex) {
     EXPECT_EQ(list().itemAt(1)->name(), "c");
 }
 
-TEST_F(TaskListTest, ABadFileIsReportedByNameAndTheOthersAreListed) {
-    writeTask("good", {"minutes=\"0\""});
-    std::ofstream(taskPath("broken"), std::ios::binary) << "<task";
-    openWindow();
-    EXPECT_EQ(names(), (std::vector<std::string>{"good"}));
-    ASSERT_EQ(m_boxes.shown().size(), 1u);
-    EXPECT_TRUE(m_boxes.shown()[0].text.starts_with("Can't load task 'broken.task'\n"))
-        << m_boxes.shown()[0].text;
-    EXPECT_FALSE(m_boxes.shown()[0].hadParent);
-    EXPECT_EQ(m_boxes.shown()[0].icon, ui::MessageIcon::Error);
-}
-
-TEST_F(TaskListTest, AFormatErrorIsReportedWithTheAttributeOnLoadAndOnEdit) {
-    struct Case {
+TEST_F(TaskListTest, UnreadableFilesAreListedGreyedWithOneNoticeAndTheirReasonWhenSelected) {
+    const struct {
         const char* name;
         const char* document;
         const char* reason;
-    };
-    const Case kCases[] = {
+    } kCases[] = {
         {"hours", "<task appname=\"x\"><schedules><schedule hours=\"25\"/></schedules></task>",
          "the attribute 'hours' is not valid (format error 8)"},
         {"other", "<note/>", "the file is not a task document (format error 1)"},
+        {"torn", "<task", nullptr},
     };
-    for (const Case& c : kCases) {
+    writeTask("good", {"minutes=\"0\""});
+    for (const auto& c : kCases) {
         std::ofstream(taskPath(c.name), std::ios::binary) << c.document;
     }
     openWindow();
-    EXPECT_TRUE(names().empty());
-    std::vector<std::string> expected;
-    for (const Case& c : kCases) {
-        expected.push_back("Can't load task '" + std::string(c.name) + ".task'\n" + c.reason);
-    }
-    std::vector<std::string> texts = m_boxes.texts();
-    std::sort(texts.begin(), texts.end());
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(texts, expected);
-
-    // Edit reads the file again: a file broken after loading names the attribute as well.
-    writeTask("later", {"minutes=\"0\""});
+    EXPECT_EQ(names(), (std::vector<std::string>{"good", "hours", "other", "torn"}));
+    EXPECT_TRUE(m_boxes.shown().empty());
+    EXPECT_EQ(status(), "Task files that can't be loaded: 3");
+    // Refresh says it once again, in the status line only.
     press(Qt::Key_F8);
-    m_boxes.clear();
-    std::ofstream(taskPath("later"), std::ios::binary) << kCases[0].document;
+    EXPECT_TRUE(m_boxes.shown().empty());
+    EXPECT_EQ(status(), "Task files that can't be loaded: 3");
+
+    // Greyed: the unreadable entries are drawn in the grey of disabled ones, the good one not.
+    const ListAppearance& look = list().appearance();
+    ASSERT_NE(look.greyText, look.text);
+    EXPECT_GT(pixelsOf(0, look.text), 0);
+    EXPECT_EQ(pixelsOf(0, look.greyText), 0);
+    for (int i = 1; i <= 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(list().itemAt(i)->unreadable());
+        EXPECT_GT(pixelsOf(i, look.greyText), 0);
+        EXPECT_EQ(pixelsOf(i, look.text), 0);
+    }
+
+    // Selected, each says why; Edit opens nothing and shows no box.
+    press(Qt::Key_Down);
+    EXPECT_EQ(status(), "");
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        press(Qt::Key_Down);
+        ASSERT_EQ(list().itemAt(list().selectedIndex())->name(), c.name);
+        if (c.reason) {
+            EXPECT_EQ(status(), "Can't load: " + std::string(c.reason));
+        } else {
+            EXPECT_TRUE(status().starts_with("Can't load: ")) << status();
+        }
+        press(Qt::Key_Return);
+        EXPECT_EQ(m_editors.runs(), 0);
+    }
+    EXPECT_TRUE(m_boxes.shown().empty());
+}
+
+TEST_F(TaskListTest, AFileSpoiltAfterLoadingIsListedAsUnreadableOnEdit) {
+    writeTask("later", {"minutes=\"0\""});
+    openWindow();
+    std::ofstream(taskPath("later"), std::ios::binary)
+        << "<task appname=\"x\"><schedules><schedule hours=\"25\"/></schedules></task>";
     press(Qt::Key_Down);
     press(Qt::Key_Return);
-    EXPECT_EQ(m_boxes.texts(), (std::vector<std::string>{"Can't load task 'later'\n" +
-                                                         std::string(kCases[0].reason)}));
+    EXPECT_EQ(m_editors.runs(), 0);
+    EXPECT_TRUE(m_boxes.shown().empty());
+    ASSERT_EQ(list().count(), 1);
+    EXPECT_TRUE(list().itemAt(0)->unreadable());
+    EXPECT_EQ(list().selectedIndex(), 0);
+    EXPECT_EQ(status(), "Can't load: the attribute 'hours' is not valid (format error 8)");
+}
+
+TEST_F(TaskListTest, AnUnreadableFileCanBeDeletedButNotEdited) {
+    writeTask("good", {});
+    std::ofstream(taskPath("torn", TaskState::Disabled), std::ios::binary) << "<task";
+    openWindow();
+    press(Qt::Key_Down, 2);
+    m_window->updateActionsMenu(m_window->actionsMenu());
+    EXPECT_FALSE(
+        ui::findCommand(m_window->actionsMenu(), resources::ids::bravikmc::kEdit)->isEnabled());
+    m_boxes.answer(ui::MessageAnswer::Yes);
+    choose(resources::ids::bravikmc::kDelete);
+    EXPECT_FALSE(exists(taskPath("torn", TaskState::Disabled)));
+    EXPECT_EQ(names(), (std::vector<std::string>{"good"}));
+    ASSERT_EQ(m_boxes.texts().size(), 1u);
+    EXPECT_EQ(m_boxes.texts()[0], "Are you sure you want to permanently delete 'torn'?");
+}
+
+TEST_F(TaskListTest, TheListFollowsFilesAddedRemovedAndRenamedByOthers) {
+    writeTask("a", {});
+    writeTask("c", {});
+    openWindow();
+    press(Qt::Key_Down, 2);
+    auto follows = [&](const std::vector<std::string>& expected) {
+        return QTest::qWaitFor([&] { return names() == expected; }, 2000);
+    };
+
+    writeTask("b", {"minutes=\"0\""});
+    std::ofstream(taskPath("x"), std::ios::binary) << "<task";
+    ASSERT_TRUE(follows({"a", "b", "c", "x"})) << ::testing::PrintToString(names());
+    EXPECT_EQ(list().itemAt(1)->lines(), (std::vector<std::string>{"every hour at 0 minutes "
+                                                                   "passed the hour"}));
+    EXPECT_TRUE(list().itemAt(3)->unreadable());
+    // The selection stays on its entry.
+    EXPECT_EQ(list().itemAt(list().selectedIndex())->name(), "c");
+
+    std::filesystem::rename(taskPath("c"), taskPath("d"));
+    ASSERT_TRUE(follows({"a", "b", "d", "x"})) << ::testing::PrintToString(names());
+    EXPECT_EQ(status(), "'c' is no longer in the tasks folder.");
+
+    std::filesystem::remove(taskPath("a"));
+    std::filesystem::rename(taskPath("b"), taskPath("b", TaskState::Disabled));
+    ASSERT_TRUE(follows({"b", "d", "x"})) << ::testing::PrintToString(names());
+    EXPECT_FALSE(list().itemAt(0)->enabled());
+    EXPECT_EQ(status(), "'a' is no longer in the tasks folder.");
+    EXPECT_TRUE(m_boxes.shown().empty());
+
+    // A folder's worth copied in at once is loaded in steps, as at the start.
+    for (int i = 0; i < 200; ++i) {
+        writeTask("many" + std::to_string(i), {});
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list().count() == 203; }, 2000)) << list().count();
+}
+
+TEST_F(TaskListTest, AnActionOnAnEntryWhoseFileWentAwayDropsItWithANote) {
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_3}) {
+        SCOPED_TRACE(key);
+        writeTask("gone", {});
+        writeTask("kept", {});
+        openWindow();
+        press(Qt::Key_Down);
+        // Before the list has followed the folder.
+        std::filesystem::remove(taskPath("gone"));
+        press(key);
+        EXPECT_EQ(names(), (std::vector<std::string>{"kept"}));
+        EXPECT_EQ(status(), "'gone' is no longer in the tasks folder.");
+        EXPECT_EQ(m_editors.runs(), 0);
+        EXPECT_TRUE(m_boxes.shown().empty());
+        std::filesystem::remove(taskPath("kept"));
+    }
 }
 
 TEST_F(TaskListTest, ALongListLoadsItsFirstScreenAtOnceAndTheRestInStepsInOrder) {

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "common/faults.h"
@@ -21,6 +22,7 @@
 #include "console/about_box.h"
 #include "console/console_main_window.h"
 #include "console/editors/editor_screenshots.h"
+#include "console/editors/schedule_editor.h"
 #include "platform/data_folders.h"
 #include "platform/settings_store.h"
 #include "platform/user_folders.h"
@@ -84,9 +86,9 @@ bool save(QWidget& widget, const QString& path) {
     return saved;
 }
 
-// The window with the message box that command opens over it, as the user sees them both: a
+// The window with the message box that action opens over it, as the user sees them both: a
 // picture of the two windows' joint area. The box is answered with its escape button.
-bool saveWithMessageBox(ConsoleMainWindow& window, unsigned command, const QString& path) {
+bool saveWithMessageBox(QWidget& window, const std::function<void()>& action, const QString& path) {
     bool saved = false;
     QTimer::singleShot(0, [&] {
         QWidget* box = QApplication::activeModalWidget();
@@ -107,9 +109,32 @@ bool saveWithMessageBox(ConsoleMainWindow& window, unsigned command, const QStri
         saved = picture.save(path, "PNG");
         QTest::keyClick(box, Qt::Key_Escape);
     });
-    window.runCommand(command);
+    action();
     std::printf("%s %s\n", saved ? "wrote" : "FAILED", path.toLocal8Bit().constData());
     return saved;
+}
+
+bool saveWithMessageBox(ConsoleMainWindow& window, unsigned command, const QString& path) {
+    return saveWithMessageBox(
+        window, [&] { window.runCommand(command); }, path);
+}
+
+// Done on a Once alarm for 6:45 AM set in the evening: the question about its passed time.
+bool savePastScheduleQuestion(ConsoleMainWindow& window, const resources::ResourceModule& module,
+                              taskdoc::TaskStore& tasks, platform::SettingsStore& settings,
+                              const QString& path) {
+    const EditorContext context{module, descriptionLocales(module), tasks, settings, [] {
+                                    return scheduler::toTimeValue({2026, 12, 15, 19, 48});
+                                }};
+    taskdoc::Schedule once;
+    setTime(once, {6, 45});
+    setDate(once, {2026, 12, 15});
+    ScheduleEditor editor(&window, context, once);
+    editor.setGeometry(window.geometry());
+    editor.show();
+    static_cast<void>(QTest::qWaitForWindowExposed(&editor));
+    return saveWithMessageBox(
+        editor, [&] { editor.runCommand(kDoneCommand); }, path);
 }
 
 // The Language item of another language than the window's, for the restart question; 0 when the
@@ -179,6 +204,19 @@ int run(const QString& out) {
             ok = save(window.mainMenu(), out + "/main-menu" + suffix + ".png") && ok;
             selectEntry(window, "Leap day");
             ok = save(window, out + "/never-occurs" + suffix + ".png") && ok;
+            {
+                // A file that cannot be loaded: greyed, its reason in the status line.
+                const std::string unreadable = tasks.tasksFolder() + "/Imported.task";
+                std::ofstream(unreadable, std::ios::binary)
+                    << "<task appname=\"x\"><schedules><schedule hours=\"25\"/></schedules></task>";
+                window.refresh();
+                selectEntry(window, "Imported");
+                // The status line's new height is laid out from the event loop.
+                QApplication::processEvents();
+                ok = save(window, out + "/unreadable-selected" + suffix + ".png") && ok;
+                std::filesystem::remove(unreadable);
+                window.refresh();
+            }
             // The Delete question: its buttons in the language, the long name wrapped within the
             // window.
             ui::installQtTranslations(language);
@@ -197,6 +235,9 @@ int run(const QString& out) {
                 std::printf("FAILED no other language to choose\n");
                 ok = false;
             }
+            ok = savePastScheduleQuestion(window, module, tasks, settings,
+                                          out + "/past-schedule" + suffix + ".png") &&
+                 ok;
             {
                 AboutBox about(&window, module);
                 about.show();

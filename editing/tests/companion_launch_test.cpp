@@ -2,6 +2,7 @@
 // recording program standing in for them.
 #include "editing/companion_launch.h"
 
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -12,10 +13,12 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <thread>
 
 #include "common/faults.h"
+#include "editing/test_alarm.h"
 #include "platform/user_folders.h"
 #include "testsupport/fault_code.h"
 #include "testsupport/temp_home.h"
@@ -144,20 +147,37 @@ TEST_F(CompanionLaunchTest, StartSchedulerFailsWithTheSystemErrorOfTheStart) {
     }
 }
 
-TEST_F(CompanionLaunchTest, RunTestAlarmRunsTheReminderOnAPrivateCopyAndRemovesIt) {
+TEST_F(CompanionLaunchTest, TestAlarmRunsTheReminderOnAPrivateCopyNamedAfterTheAlarm) {
     const std::string tmp = m_home.file("tmp");
-    runTestAlarm(taskdoc::TaskDocument::create(), m_settings);
-    // The recorder ran to its end before runTestAlarm returned, so its line is there.
-    const std::string record = readFile(m_record);
-    const std::string prefix = "-ns\t" + tmp + "/bravik-test-";
-    ASSERT_EQ(record.compare(0, prefix.size(), prefix), 0) << record;
-    EXPECT_TRUE(record.ends_with("/test.task\n")) << record;
-    EXPECT_EQ(record.find('/', prefix.size()), record.size() - std::string("/test.task\n").size())
-        << "test.task is directly inside the private folder: " << record;
-    EXPECT_TRUE(temporaryEntries().empty());
+    const struct {
+        std::string name;
+        std::string file;
+    } kCases[] = {
+        {"Wake up", "Wake up.task"},
+        {"tea.time", "tea.time.task"},
+        {"", "test.task"},
+        {std::string(250, 'x'), std::string(250, 'x') + ".task"},
+        {std::string(251, 'x'), "test.task"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.file);
+        std::filesystem::remove(m_record);
+        {
+            TestAlarm test(taskdoc::TaskDocument::create(), c.name, m_settings);
+            test.wait();
+            EXPECT_TRUE(test.finished());
+        }
+        const std::string record = readFile(m_record);
+        const std::string prefix = "-ns\t" + tmp + "/bravik-test-";
+        ASSERT_EQ(record.compare(0, prefix.size(), prefix), 0) << record;
+        EXPECT_TRUE(record.ends_with("/" + c.file + "\n")) << record;
+        EXPECT_EQ(record.find('/', prefix.size()), record.size() - c.file.size() - 2)
+            << "the copy is directly inside the private folder: " << record;
+        EXPECT_TRUE(temporaryEntries().empty());
+    }
 }
 
-TEST_F(CompanionLaunchTest, RunTestAlarmHandsTheReminderTheDocumentInAFolderOnlyTheUserEnters) {
+TEST_F(CompanionLaunchTest, TestAlarmHandsTheReminderTheDocumentInAFolderOnlyTheUserEnters) {
     // A stand-in reminder that keeps what it was given: the document and its folder's mode.
     const std::string copy = m_home.file("copy");
     m_home.write("reminder", "#!/bin/sh\ncp \"$2\" \"" + copy +
@@ -170,17 +190,48 @@ TEST_F(CompanionLaunchTest, RunTestAlarmHandsTheReminderTheDocumentInAFolderOnly
     document.setCommandLine("-t $(Time) $(Taskpath)");
     document.replaceReminder({.message = "Wake up"});
 
-    runTestAlarm(document, m_settings);
+    TestAlarm(document, "Wake", m_settings).wait();
     EXPECT_EQ(readFile(copy), document.serialize());
     EXPECT_EQ(readFile(copy + ".mode"), "700\n");
     EXPECT_TRUE(temporaryEntries().empty());
 }
 
-TEST_F(CompanionLaunchTest, RunTestAlarmWithoutAReminderFailsAndLeavesNothingBehind) {
+TEST_F(CompanionLaunchTest, TestAlarmDoesNotWaitAndIsReapedOnceItRangOrEndedWhenDropped) {
+    // A stand-in reminder that rings until it is told to stop by the file "dismiss".
+    const std::string dismiss = m_home.file("dismiss");
+    m_home.write("reminder",
+                 "#!/bin/sh\nwhile [ ! -e \"" + dismiss + "\" ]; do sleep 0.05; done\n");
+    chmod(m_home.file("reminder").c_str(), 0700);
+    m_settings.values[std::string(settings::kReminderPath)] =
+        settings::Value::string(m_home.file("reminder"));
+
+    auto test = std::make_unique<TestAlarm>(taskdoc::TaskDocument::create(), "A", m_settings);
+    const pid_t pid = test->reminderPid();
+    EXPECT_FALSE(test->finished());
+    EXPECT_TRUE(std::filesystem::exists(test->taskPath()));
+    m_home.write("dismiss", "");
+    pollfd end{test->endDescriptor(), POLLIN, 0};
+    ASSERT_EQ(poll(&end, 1, 20000), 1) << "the end of the reminder was not seen";
+    EXPECT_TRUE(test->finished());
+    // Reaped: no zombie is left under its pid.
+    EXPECT_FALSE(std::filesystem::exists("/proc/" + std::to_string(pid)));
+    test.reset();
+    EXPECT_TRUE(temporaryEntries().empty());
+
+    // One dropped while it rings is ended and reaped with its copy.
+    std::filesystem::remove(dismiss);
+    test = std::make_unique<TestAlarm>(taskdoc::TaskDocument::create(), "B", m_settings);
+    const pid_t ringing = test->reminderPid();
+    test.reset();
+    EXPECT_FALSE(std::filesystem::exists("/proc/" + std::to_string(ringing)));
+    EXPECT_TRUE(temporaryEntries().empty());
+}
+
+TEST_F(CompanionLaunchTest, TestAlarmWithoutAReminderFailsAndLeavesNothingBehind) {
     m_settings.values[std::string(settings::kReminderPath)] =
         settings::Value::string(m_home.file("missing"));
     EXPECT_EQ(testsupport::faultCodeOf(
-                  [&] { runTestAlarm(taskdoc::TaskDocument::create(), m_settings); }),
+                  [&] { TestAlarm(taskdoc::TaskDocument::create(), "A", m_settings); }),
               faults::codeFromSystemError(ENOENT));
     EXPECT_TRUE(temporaryEntries().empty());
 }

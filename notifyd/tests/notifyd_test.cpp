@@ -295,6 +295,54 @@ TEST_F(NotifydTest, FiresATimeEntryOnceAtItsTimeAndRemovesIt) {
     EXPECT_EQ(recorded().size(), 1u);
 }
 
+// Under a systemd user manager the display and session-bus variables of a started program are
+// the manager's at that start, whatever the service's own were (it may have started before any
+// login); a variable the manager lacks is not passed on.
+TEST_F(NotifydTest, ProgramsReachTheDisplayThatTheUserManagerHoldsAtTheirStart) {
+    const std::string managerEnvironment = m_home.file("manager-environment");
+    const std::string seen = m_home.file("seen");
+    m_home.write("systemctl",
+                 "#!/bin/sh\n"
+                 "[ \"$*\" = \"--user show-environment\" ] && exec cat '" +
+                     managerEnvironment + "'\nexit 1\n");
+    m_home.write("show-display",
+                 "#!/bin/sh\n"
+                 "echo \"${DISPLAY-none} ${WAYLAND_DISPLAY-none} "
+                 "${DBUS_SESSION_BUS_ADDRESS-none} ${XDG_SESSION_TYPE-none}\""
+                 " >> '" +
+                     seen + "'\n");
+    for (const char* script : {"systemctl", "show-display"}) {
+        std::filesystem::permissions(m_home.file(script), std::filesystem::perms::owner_all);
+    }
+    const testsupport::ScopedEnvironment manager("MANAGERPID", "1");
+    const testsupport::ScopedEnvironment systemctl("BRAVIK_SYSTEMCTL", m_home.file("systemctl"));
+    const testsupport::ScopedEnvironment display("DISPLAY", ":7");
+    const testsupport::ScopedEnvironment wayland("WAYLAND_DISPLAY", "wayland-7");
+    const testsupport::ScopedEnvironment bus("DBUS_SESSION_BUS_ADDRESS", "unix:path=/service");
+    startService();
+
+    const struct {
+        const char* manager;
+        const char* seen;
+    } kStarts[] = {
+        {"HOME=/x\nDISPLAY=:42\nXDG_SESSION_TYPE=x11\nDBUS_SESSION_BUS_ADDRESS=unix:path=/42\n",
+         ":42 none unix:path=/42 x11"},
+        // The user logged in again, now to a Wayland session.
+        {"WAYLAND_DISPLAY=wayland-1\nXDG_SESSION_TYPE=wayland\nDISPLAY=:1\n",
+         ":1 wayland-1 none wayland"},
+    };
+    NotificationClient client;
+    std::vector<std::string> expected;
+    for (const auto& start : kStarts) {
+        m_home.write("manager-environment", start.manager);
+        client.addTime(localIn(1s), m_home.file("show-display"), "");
+        expected.push_back(start.seen);
+        ASSERT_TRUE(eventually([&] { return linesOf(contents(seen)).size() == expected.size(); }))
+            << serviceLog();
+    }
+    EXPECT_EQ(linesOf(contents(seen)), expected);
+}
+
 TEST_F(NotifydTest, SaysAtStartWhetherItCanWakeTheMachineButNotThatItWokeIt) {
     startService();
     NotificationClient client;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/faults.h"
+#include "platform/child_process.h"
 #include "platform/command_line.h"
 
 extern char** environ;
@@ -27,38 +28,20 @@ bool isExecutableFile(const std::string& path) {
            access(path.c_str(), X_OK) == 0;
 }
 
-// posix_spawn's attributes and file actions, destroyed with the scope.
+// posix_spawn's attributes and file actions, destroyed with the scope: a new session and the
+// standard streams on /dev/null.
 class SpawnSetup {
 public:
-    // What the child keeps of the caller besides the new session and the standard streams.
-    enum class Isolation {
-        Session,
-        // No other descriptor and no blocked or ignored signal: what a program started from a
-        // long-running caller with threads and descriptors of its own (the console) expects.
-        Full,
-    };
-
-    explicit SpawnSetup(Isolation isolation = Isolation::Session) {
+    SpawnSetup() {
         posix_spawnattr_init(&m_attributes);
         posix_spawn_file_actions_init(&m_actions);
         // posix_spawn(3): POSIX_SPAWN_SETSID makes the child a session leader, so a task outlives
         // the terminal or service that started the scheduler.
-        int flags = POSIX_SPAWN_SETSID;
         for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
             posix_spawn_file_actions_addopen(&m_actions, fd, "/dev/null",
                                              fd == STDIN_FILENO ? O_RDONLY : O_WRONLY, 0);
         }
-        if (isolation == Isolation::Full) {
-            posix_spawn_file_actions_addclosefrom_np(&m_actions, STDERR_FILENO + 1);
-            sigset_t none;
-            sigset_t all;
-            sigemptyset(&none);
-            sigfillset(&all);
-            posix_spawnattr_setsigmask(&m_attributes, &none);
-            posix_spawnattr_setsigdefault(&m_attributes, &all);
-            flags |= POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
-        }
-        posix_spawnattr_setflags(&m_attributes, static_cast<short>(flags));
+        posix_spawnattr_setflags(&m_attributes, static_cast<short>(POSIX_SPAWN_SETSID));
     }
     ~SpawnSetup() {
         posix_spawn_file_actions_destroy(&m_actions);
@@ -229,17 +212,7 @@ void startExecutable(const std::string& path, std::span<const std::string> argum
 }
 
 int runExecutable(const std::string& path, std::span<const std::string> arguments) {
-    checkExecutable(path);
-    const ArgumentVector argv(path, arguments);
-    const SpawnSetup setup(SpawnSetup::Isolation::Full);
-    pid_t pid = 0;
-    // glibc's posix_spawn reports a failed exec (ENOEXEC, EACCES, ...) as its own result.
-    if (const int error = posix_spawn(&pid, path.c_str(), setup.actions(), setup.attributes(),
-                                      argv.get(), environ)) {
-        throw faults::W32Fault::fromSystemError(error);
-    }
-    const int status = waitForChild(pid);
-    return status >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return ChildProcess(path, arguments).wait();
 }
 
 std::string findInPath(std::string_view name) {

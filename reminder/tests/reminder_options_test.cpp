@@ -46,6 +46,12 @@ TEST(ReminderOptionsTest, ParsesTheOptionsAndTheTaskPath) {
         {{"-t", "-ns", "/y.task"}, "", "/y.task", true, " y"},
         {{"-t", "1", "-t", "2"}, "12", "", false, "12"},
         {{"-ns", "/tmp/test.task"}, "", "/tmp/test.task", true, " test"},
+        // A test of the console's: its copy is named after the alarm.
+        {{"-ns", "/tmp/bravik-test-Ab1cD2/Wake up.task"},
+         "",
+         "/tmp/bravik-test-Ab1cD2/Wake up.task",
+         true,
+         " Wake up"},
         {{"-x", "/y.task"}, "", "/y.task", false, " y"},
         {{}, "", "", false, ""},
         {{"-t", "\"7:30 AM\"", "/a.task"}, "7:30 AM", "/a.task", false, "7:30 AM a"},

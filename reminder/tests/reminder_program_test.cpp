@@ -11,12 +11,14 @@
 
 #include <QCoreApplication>
 #include <QTest>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <numbers>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -25,6 +27,7 @@
 #include "device/sim/simulated_device.h"
 #include "editing/clock_sound.h"
 #include "editing/companion_launch.h"
+#include "editing/test_alarm.h"
 #include "platform/command_line.h"
 #include "platform/notification_client.h"
 #include "platform/notification_socket.h"
@@ -382,28 +385,63 @@ TEST_F(ReminderProgramTest, AnAlarmAfterAKilledOneGivesBackTheVolumeTheKilledOne
     EXPECT_EQ(deviceVolume(m_home), "0xcccccccc\n");
 }
 
-// The alarm through the real device, as a desktop plays it: a PulseAudio server of the test's
-// own with a null sink, whose monitor parec records.
+// A PulseAudio server of the test's own with a null sink, as a desktop has one: the real
+// device plays through it, and ALSA's default mixer is its sink's volume. Stopped at its end.
+class PrivateSoundServer {
+public:
+    explicit PrivateSoundServer(const testsupport::TempHome& home)
+        : m_home(home), m_pidFile(home.file("run/pulse/pid")) {
+        const auto server = testsupport::runProgram(
+            "/usr/bin/pulseaudio",
+            {"-n", "--daemonize=yes", "--exit-idle-time=-1", "--use-pid-file=yes",
+             "--load=module-null-sink sink_name=bravik_test", "--load=module-native-protocol-unix"},
+            home.path());
+        if (server.exitCode != 0) {
+            m_failure = server.err;
+        }
+    }
+    ~PrivateSoundServer() {
+        try {
+            kill(std::stoi(files::readFile(m_pidFile)), SIGTERM);
+        } catch (const std::exception&) {
+            // No pid file: the server did not daemonize, or it is gone already.
+        }
+    }
+    PrivateSoundServer(const PrivateSoundServer&) = delete;
+    PrivateSoundServer& operator=(const PrivateSoundServer&) = delete;
+
+    // Why the server did not start, or none when it runs.
+    const std::optional<std::string>& failure() const { return m_failure; }
+
+    // The sink's volume as pactl reports it ("Volume: front-left: 52429 /  80% / ...").
+    std::string sinkVolume() const { return pactl({"get-sink-volume", "bravik_test"}); }
+    void setSinkVolume(const std::string& percent) const {
+        pactl({"set-sink-volume", "bravik_test", percent});
+    }
+    // The streams that play into the sink, one line each.
+    int streams() const {
+        const std::string listing = pactl({"list", "short", "sink-inputs"});
+        return static_cast<int>(std::count(listing.begin(), listing.end(), '\n'));
+    }
+
+private:
+    std::string pactl(const std::vector<std::string>& arguments) const {
+        return testsupport::runProgram("/usr/bin/pactl", arguments, m_home.path()).out;
+    }
+
+    const testsupport::TempHome& m_home;
+    std::string m_pidFile;
+    std::optional<std::string> m_failure;
+};
+
+// The alarm through the real device, as a desktop plays it: parec records the null sink's
+// monitor.
 TEST_F(ReminderProgramTest, TheRealDeviceSoundsTheAlarmAndTheAlarmTone) {
     const testsupport::ScopedEnvironment realDevice("BRAVIK_DEVICE", "linux");
-    const auto server = testsupport::runProgram(
-        "/usr/bin/pulseaudio",
-        {"-n", "--daemonize=yes", "--exit-idle-time=-1", "--use-pid-file=yes",
-         "--load=module-null-sink sink_name=bravik_test", "--load=module-native-protocol-unix"},
-        m_home.path());
-    if (server.exitCode != 0) {
-        GTEST_SKIP() << "pulseaudio cannot start here: " << server.err;
+    const PrivateSoundServer server(m_home);
+    if (server.failure()) {
+        GTEST_SKIP() << "pulseaudio cannot start here: " << *server.failure();
     }
-    struct ServerStop {
-        std::string pidFile;
-        ~ServerStop() {
-            try {
-                kill(std::stoi(files::readFile(pidFile)), SIGTERM);
-            } catch (const std::exception&) {
-                // No pid file: the server did not daemonize, or it is gone already.
-            }
-        }
-    } const serverStop{m_home.file("run/pulse/pid")};
     m_home.write("sounds/la.wav", sineWave(440, 1.0));
     m_home.write("La.task",
                  "<task><reminder sound=\"" + m_home.file("sounds/la.wav") + "\"/></task>");
@@ -444,6 +482,49 @@ TEST_F(ReminderProgramTest, TheRealDeviceSoundsTheAlarmAndTheAlarmTone) {
         waitpid(recorder, nullptr, 0);
         EXPECT_TRUE(heard) << "the recording does not hold the sound; the reminder said: "
                            << files::readFile(m_home.file("reminder.log"));
+    }
+}
+
+// Two alarms on the real device, ended in either order, leave the sink at the user's volume.
+TEST_F(ReminderProgramTest, OverlappingAlarmsLeaveTheRealSinkAtTheVolumeTheyFound) {
+    const testsupport::ScopedEnvironment realDevice("BRAVIK_DEVICE", "linux");
+    const PrivateSoundServer server(m_home);
+    if (server.failure()) {
+        GTEST_SKIP() << "pulseaudio cannot start here: " << *server.failure();
+    }
+    m_home.write("sounds/la.wav", sineWave(440, 2.0));
+    m_home.write("sounds/mi.wav", sineWave(659, 2.0));
+    const struct {
+        const char* name;
+        const char* attributesA;
+        bool aEndsFirst;
+    } kCases[] = {
+        {"A ends first", " volume=\"50\"", true},
+        {"B ends first", " volume=\"50\"", false},
+        {"A overrides, A ends first", " volume=\"50\" sysoverride=\"true\"", true},
+        {"A overrides, B ends first", " volume=\"50\" sysoverride=\"true\"", false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        server.setSinkVolume("80%");
+        const std::string usersVolume = server.sinkVolume();
+        ASSERT_NE(usersVolume.find("80%"), std::string::npos) << usersVolume;
+        m_home.write("A.task", "<task><reminder sound=\"" + m_home.file("sounds/la.wav") + "\"" +
+                                   c.attributesA + "/></task>");
+        m_home.write("B.task", "<task><reminder sound=\"" + m_home.file("sounds/mi.wav") +
+                                   "\" volume=\"75\"/></task>");
+        const pid_t a = startReminder({"-t", "7:00", m_home.file("A.task")});
+        ASSERT_TRUE(eventually([&] { return server.streams() == 1; }, 30s));
+        const pid_t b = startReminder({"-t", "7:00", m_home.file("B.task")});
+        ASSERT_TRUE(eventually([&] { return server.streams() == 2; }, 30s));
+        EXPECT_TRUE(eventually([&] { return server.sinkVolume() != usersVolume; }));
+        for (const pid_t alarm : c.aEndsFirst ? std::vector{a, b} : std::vector{b, a}) {
+            kill(alarm, SIGTERM);
+            ASSERT_TRUE(eventually([&] { return waitpid(alarm, nullptr, WNOHANG) == alarm; }));
+            std::erase(m_children, alarm);
+        }
+        EXPECT_EQ(server.sinkVolume(), usersVolume)
+            << "the reminders said: " << files::readFile(m_home.file("reminder.log"));
     }
 }
 
@@ -512,8 +593,8 @@ TEST_F(ReminderProgramTest, TestAlarmRingsTheAlarmOnAPrivateCopy) {
     m_settings.write(settings::Hive::LocalMachine, settings::kBravikKey, settings::kReminderPath,
                      settings::Value::string(REMINDER_PATH));
     const taskdoc::TaskDocument document = taskdoc::TaskDocument::open(m_home.file("Alarm A.task"));
-    // runTestAlarm waits for the reminder to end; a user would dismiss it, here it is ended once
-    // it rings.
+    // The test waits for the reminder to end; a user would dismiss it, here it is ended once it
+    // rings.
     std::thread dismisser([&] {
         if (eventually([&] { return !playersOf(m_home.file("sounds/a.oga")).empty(); })) {
             for (const long pid : playersOf(m_home.file("sounds/a.oga"))) {
@@ -521,7 +602,7 @@ TEST_F(ReminderProgramTest, TestAlarmRingsTheAlarmOnAPrivateCopy) {
             }
         }
     });
-    editing::runTestAlarm(document, m_settings);
+    editing::TestAlarm(document, "Alarm A", m_settings).wait();
     dismisser.join();
     ASSERT_EQ(playersOf(m_home.file("sounds/a.oga")).size(), 1u);
     EXPECT_TRUE(platform::NotificationClient().list().empty());

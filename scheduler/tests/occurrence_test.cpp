@@ -1,4 +1,5 @@
-// occurrence_test.cpp - the next occurrence of a schedule, a task and all tasks, and task order.
+// occurrence_test.cpp - the next and previous occurrence of a schedule, the next of a task and of
+// all tasks, and task order.
 #include "scheduler/occurrence.h"
 
 #include <gtest/gtest.h>
@@ -295,6 +296,165 @@ TEST(NextOccurrenceTest, AgreesWithAMinuteByMinuteSearch) {
     }
     // Most generated schedules fire; the comparison must not pass on empty results alone.
     EXPECT_GT(found, 3500);
+}
+
+TEST(PreviousOccurrenceTest, FindsTheLatestMatchingMinute) {
+    const struct {
+        const char* name;
+        ScheduleText schedule;
+        TimeValue bound;
+        TimeValue expected;
+    } kCases[] = {
+        {"bound on a match", {.minutes = "0", .hours = "7"}, at(2009, 3, 2, 7), at(2009, 3, 2, 7)},
+        {"a minute before a match",
+         {.minutes = "0", .hours = "7"},
+         at(2009, 3, 2, 6, 59),
+         at(2009, 3, 1, 7)},
+        // The bound's minute has begun, so it counts.
+        {"seconds into a match",
+         {.minutes = "45", .hours = "6"},
+         at(2026, 12, 15, 6, 45, 30),
+         at(2026, 12, 15, 6, 45)},
+        {"every minute keeps the bound's minute",
+         {},
+         at(2009, 3, 2, 10, 15, 30),
+         at(2009, 3, 2, 10, 15)},
+        {"earlier minute of a later hour",
+         {.minutes = "10,40", .hours = "9,12"},
+         at(2009, 3, 2, 12, 5),
+         at(2009, 3, 2, 9, 40)},
+        {"across the year start",
+         {.minutes = "30", .hours = "23"},
+         at(2010, 1, 1, 0, 10),
+         at(2009, 12, 31, 23, 30)},
+        {"day 31 skips April", {.days = "31"}, at(2009, 5, 15), at(2009, 3, 31, 23, 59)},
+        {"Once date past",
+         {.minutes = "45", .hours = "6", .days = "15", .months = "12", .years = "2026"},
+         at(2026, 12, 15, 19, 48),
+         at(2026, 12, 15, 6, 45)},
+        {"Once date years ago",
+         {.minutes = "0", .hours = "10", .days = "1", .months = "5", .years = "2009"},
+         at(2026, 12, 15, 19, 48),
+         at(2009, 5, 1, 10)},
+        {"Once date ahead",
+         {.minutes = "45", .hours = "6", .days = "16", .months = "12", .years = "2026"},
+         at(2026, 12, 15, 19, 48),
+         kNever},
+        // 2012 and 2008 are leap years, 2009 to 2011 are not.
+        {"leap day before a later February",
+         {.minutes = "0", .hours = "0", .days = "29", .months = "2"},
+         at(2011, 3, 1),
+         at(2008, 2, 29)},
+        {"leap day itself",
+         {.days = "29", .months = "2"},
+         at(2012, 2, 29, 12, 0, 0, 1),
+         at(2012, 2, 29, 12)},
+        // 2100 is not a leap year; 2000 is.
+        {"leap day back over 2100",
+         {.days = "29", .months = "2"},
+         at(2103, 3, 1),
+         at(2096, 2, 29, 23, 59)},
+        // 29 February 2016 is a Monday, 29 February 2012 a Wednesday.
+        {"leap day on a Wednesday",
+         {.minutes = "0", .hours = "8", .daysOfWeek = "3", .days = "29", .months = "2"},
+         at(2020, 1, 1),
+         at(2012, 2, 29, 8)},
+        {"leap day in listed years without one",
+         {.days = "29", .months = "2", .years = "2009-2011"},
+         at(2026, 1, 1),
+         kNever},
+        {"the last year of an ended range",
+         {.minutes = "0", .hours = "8", .years = "2005-2009,2012"},
+         at(2011, 6, 1),
+         at(2009, 12, 31, 8)},
+        {"inside a listed range",
+         {.minutes = "30", .years = "2005-2010,2012"},
+         at(2012, 6, 1, 8, 29),
+         at(2012, 6, 1, 7, 30)},
+        {"a range not yet begun", {.years = "2030-2031"}, at(2026, 12, 15), kNever},
+        {"day 30 of February", {.days = "30", .months = "2"}, at(2026, 1, 1), kNever},
+        {"the first minute there is",
+         {.minutes = "0", .hours = "0", .days = "1", .months = "1", .years = "1601"},
+         at(2026, 1, 1),
+         at(1601, 1, 1)},
+        {"the bound is the first minute", {}, at(1601, 1, 1), at(1601, 1, 1)},
+        {"years listed only before the first value",
+         {.years = "1400-1500"},
+         at(2009, 1, 1),
+         kNever},
+        {"a bound after the last year",
+         {.minutes = "0", .hours = "12"},
+         at(12000, 6, 1),
+         at(10000, 12, 31, 12)},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(describe(previousOccurrence(makeSchedule(c.schedule), c.bound)),
+                  describe(c.expected));
+    }
+    EXPECT_EQ(testsupport::faultCodeOf([] { previousOccurrence(Schedule{}, kNever); }),
+              faults::codeFromSystemError(EOVERFLOW));
+}
+
+// The last minute at or before bound that the schedule allows, walking back day by day with
+// std::chrono's calendar for at most horizonDays days; nullopt when none is found.
+std::optional<TimeValue> referenceBackwardSearch(const Schedule& s, TimeValue bound,
+                                                 int horizonDays) {
+    using namespace std::chrono;
+    const CalendarTime start = toCalendarTime(bound);
+    sys_days date{year{start.year} / start.month / start.day};
+    int lastMinute = start.hour * 60 + start.minute;
+    for (int n = 0; n < horizonDays; ++n, date -= days{1}, lastMinute = 1439) {
+        const year_month_day ymd{date};
+        const int y = static_cast<int>(ymd.year());
+        if (y < 1601) {
+            return std::nullopt;
+        }
+        const unsigned m = static_cast<unsigned>(ymd.month());
+        const unsigned d = static_cast<unsigned>(ymd.day());
+        const unsigned w = weekday{date}.c_encoding();
+        if (y > kLastSearchYear ||
+            (!s.years().empty() && !s.years().contains(static_cast<unsigned>(y))) ||
+            (s.months() >> m & 1) == 0 || (s.days() >> d & 1) == 0 ||
+            (s.daysOfWeek() >> w & 1) == 0) {
+            continue;
+        }
+        for (int minute = lastMinute; minute >= 0; --minute) {
+            if ((s.hours() >> (minute / 60) & 1) != 0 && (s.minutes() >> (minute % 60) & 1) != 0) {
+                return at(y, static_cast<int>(m), static_cast<int>(d), minute / 60, minute % 60);
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+TEST(PreviousOccurrenceTest, AgreesWithAMinuteByMinuteSearchBackwards) {
+    constexpr int kHorizonDays = 60 * 366;
+    ScheduleGenerator generate(20261215);
+    int found = 0;
+    for (int n = 0; n < 2000; ++n) {
+        const TimeValue bound = generate.bound();
+        // Listed years lie mostly after the bound's; start them decades earlier so that many
+        // ranges have ended.
+        const Schedule schedule = generate.schedule(toCalendarTime(bound).year - 25);
+        const TimeValue result = previousOccurrence(schedule, bound);
+        const std::optional<TimeValue> reference =
+            referenceBackwardSearch(schedule, bound, kHorizonDays);
+        SCOPED_TRACE(describe(schedule) + " back from " + describe(bound));
+        if (reference) {
+            ++found;
+            ASSERT_EQ(describe(result), describe(*reference));
+        } else {
+            // Nothing within the horizon: the search may only find something before it.
+            ASSERT_TRUE(result == kNever || result + kHorizonDays * kTicksPerDay <= bound)
+                << describe(result);
+        }
+        // Nothing the forward search finds lies between the result and the bound.
+        if (result != kNever) {
+            ASSERT_GT(nextOccurrence(schedule, result + kTicksPerMinute), bound);
+        }
+    }
+    EXPECT_GT(found, 1500);
 }
 
 std::shared_ptr<const Task> makeTask(const std::vector<ScheduleText>& schedules) {

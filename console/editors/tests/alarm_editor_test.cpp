@@ -61,14 +61,25 @@ protected:
                !editor.overrideBox().isHidden();
     }
 
-    // A stand-in reminder that keeps a copy of the document it was given.
+    // A stand-in reminder that keeps a copy of the document it was given, whole once it is
+    // there, and the path it was given.
     std::string useCopyingReminder() {
         const std::string copy = m_home.file("tested.task");
-        m_home.write("reminder", "#!/bin/sh\ncp \"$2\" \"" + copy + "\"\n");
+        useReminder("cp \"$2\" \"" + copy + ".part\" && echo \"$2\" > \"" + copy +
+                    ".path\" && mv \"" + copy + ".part\" \"" + copy + "\"\n");
+        return copy;
+    }
+
+    void useReminder(const std::string& script) {
+        m_home.write("reminder", "#!/bin/sh\n" + script);
         chmod(m_home.file("reminder").c_str(), 0700);
         m_settings.write(settings::Hive::LocalMachine, settings::kBravikKey,
                          settings::kReminderPath, settings::Value::string(m_home.file("reminder")));
-        return copy;
+    }
+
+    // The test runs on while the editor answers: the copy comes when the stand-in gets to it.
+    static bool appears(const std::string& path) {
+        return QTest::qWaitFor([&] { return std::filesystem::exists(path); }, 10000);
     }
 };
 
@@ -237,7 +248,10 @@ TEST_F(AlarmEditorTest, TestAlarmWithNothingChangedRunsTheReminderOnTheDocumentA
     AlarmEditor editor(nullptr, model, context);
     editor.show();
     editor.runCommand(kTestAlarm);
+    ASSERT_TRUE(appears(copy));
     EXPECT_EQ(readFile(copy), before);
+    // The copy is named after the alarm, which is what the reminder's window shows as its title.
+    EXPECT_TRUE(readFile(copy + ".path").ends_with("/Wake.task\n")) << readFile(copy + ".path");
     EXPECT_EQ(editor.flags(), EditorFlags());
     EXPECT_TRUE(boxTexts().empty());
 }
@@ -251,8 +265,10 @@ TEST_F(AlarmEditorTest, TestAlarmWritesTheChangeAndDoneStillRenames) {
     editor.messageField().setFocus();
     QTest::keyClicks(&editor.messageField(), "Up!");
     editor.runCommand(kTestAlarm);
-    ASSERT_TRUE(std::filesystem::exists(copy));
+    ASSERT_TRUE(appears(copy));
     EXPECT_NE(readFile(copy).find("<message>Up!</message>"), std::string::npos);
+    // The test rings under the name as typed.
+    EXPECT_TRUE(readFile(copy + ".path").ends_with("/Early.task\n")) << readFile(copy + ".path");
 
     editor.runCommand(kDoneCommand);
     EXPECT_EQ(editor.result(), QDialog::Accepted);
@@ -260,6 +276,59 @@ TEST_F(AlarmEditorTest, TestAlarmWritesTheChangeAndDoneStillRenames) {
     EXPECT_EQ(editor.flags().result(),
               EditorFlags(EditorFlags::NameChanged | EditorFlags::FieldsChanged));
     EXPECT_EQ(model.document.reminder()->message, "Up!");
+}
+
+// Counts the paint events of a widget.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget& widget) { widget.installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        count += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+bool processGone(pid_t pid) {
+    // A zombie keeps its /proc entry until it is reaped.
+    return !std::filesystem::exists("/proc/" + std::to_string(pid));
+}
+
+TEST_F(AlarmEditorTest, WhileTheTestRingsTheEditorAnswersKeysAndPaintsAndTheReminderIsReaped) {
+    // A stand-in reminder that rings until the file "dismiss" appears.
+    const std::string pidFile = m_home.file("reminder.pid");
+    const std::string dismiss = m_home.file("dismiss");
+    useReminder("echo $$ > \"" + pidFile + ".part\" && mv \"" + pidFile + ".part\" \"" + pidFile +
+                "\"\nwhile [ ! -e \"" + dismiss + "\" ]; do sleep 0.05; done\n");
+    TaskModel model = alarm(R"(<reminder sound="/s/a.oga"/>)");
+    AlarmEditor editor(nullptr, model, context);
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    editor.runCommand(kTestAlarm);
+    ASSERT_TRUE(appears(pidFile));
+    const pid_t pid = static_cast<pid_t>(std::stol(readFile(pidFile)));
+    ASSERT_FALSE(processGone(pid));
+
+    // The alarm rings, and the editor takes keys and paints them.
+    PaintCounter paints(editor.messageField());
+    editor.messageField().setFocus();
+    QTest::keyClicks(&editor.messageField(), "Tea");
+    EXPECT_EQ(editor.messageField().text(), "Tea");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return paints.count > 0; }, 5000));
+    // A second test while the first rings starts nothing: one test copy, the first one's.
+    editor.runCommand(kTestAlarm);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_home.file("tmp")),
+                            std::filesystem::directory_iterator()),
+              1);
+
+    // Dismissed: the reminder is reaped (no zombie) and its copy removed.
+    m_home.write("dismiss", "");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return processGone(pid); }, 10000));
+    EXPECT_TRUE(std::filesystem::is_empty(m_home.file("tmp")));
+    EXPECT_TRUE(editor.isVisible());
+    EXPECT_TRUE(boxTexts().empty());
 }
 
 TEST_F(AlarmEditorTest, AReminderThatCannotStartIsReported) {

@@ -26,9 +26,15 @@ protected:
           m_store(m_settings),
           m_scopedBoxes(m_boxes),
           context{m_strings.module(), {"en_US", "en_US"}, m_store, m_settings, [] {
-                      return TimeOfDay{6, 45};
+                      return localTime(2026, 12, 15, 6, 45);
                   }} {
         m_store.ensureTasksFolder();
+    }
+
+    // A local wall-clock time for the context's clock.
+    static scheduler::TimeValue localTime(int year, int month, int day, int hour, int minute,
+                                          int second = 0) {
+        return scheduler::toTimeValue({year, month, day, hour, minute, second});
     }
 
     // Runs act on the modal dialog that the next step opens, once its loop runs.

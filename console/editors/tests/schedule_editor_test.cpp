@@ -11,6 +11,8 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimeEdit>
+#include <filesystem>
+#include <optional>
 
 #include "console/editors/schedule_pages.h"
 #include "console/editors/schedule_select_dialog.h"
@@ -18,6 +20,8 @@
 #include "console/editors/tests/editor_test_fixture.h"
 #include "console/editors/value_select_dialog.h"
 #include "resources/bravikmc_ids.h"
+#include "resources/bravikmc_resources.h"
+#include "taskdoc/schedule.h"
 #include "testsupport/schedule_text.h"
 
 namespace bravik::console {
@@ -39,12 +43,12 @@ TEST_F(ScheduleEditorTest, EachPresetOpensItsPageAndDoneGivesTheScheduleBack) {
         {"minutes=0 hours=9 daysOfWeek=0", Preset::Weekly},
         {"minutes=0 hours=9 days=1,15", Preset::Monthly},
         {"minutes=0 hours=9 days=1 daysOfWeek=1", Preset::Monthly},
-        {"minutes=0 hours=10 days=1 months=5 years=2009", Preset::Once},
+        {"minutes=0 hours=10 days=1 months=5 years=2029", Preset::Once},
         {"minutes=0 hours=9 days=1,15 months=1,6", Preset::Custom},
-        {"minutes=0 hours=10 days=1 months=5 years=2009-2010", Preset::Custom},
+        {"minutes=0 hours=10 days=1 months=5 years=2029-2030", Preset::Custom},
         {"minutes=0,30 hours=7 daysOfWeek=2", Preset::Custom},
         {"", Preset::Custom},
-        {"minutes=5 hours=1-3 years=2012,2008-2010", Preset::Custom},
+        {"minutes=5 hours=1-3 years=2032,2028-2030", Preset::Custom},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.schedule);
@@ -146,9 +150,9 @@ TEST_F(ScheduleEditorTest, CustomYearsAreCheckedAndTheFieldShowsEveryYearWhenEmp
     EXPECT_EQ(shown()[0].icon, ui::MessageIcon::Error);
     EXPECT_EQ(editor.focusWidget(), &years);
 
-    years.setText("2012,2008-2010");
+    years.setText("2032,2028-2030");
     editor.runCommand(kDoneCommand);
-    EXPECT_EQ(editor.result(), scheduleOf("minutes=0,30 hours=8 years=2008-2010,2012"));
+    EXPECT_EQ(editor.result(), scheduleOf("minutes=0,30 hours=8 years=2028-2030,2032"));
 
     // Focus in clears "every year", focus out of an empty field puts it back.
     ScheduleEditor other(nullptr, context, scheduleOf("minutes=0,30"));
@@ -213,6 +217,163 @@ TEST_F(ScheduleEditorTest, AScheduleThatNeverOccursIsRefusedByDone) {
             << fields;
         EXPECT_TRUE(editor.isVisible()) << fields;
         EXPECT_EQ(editor.result(), never) << fields;
+    }
+}
+
+TEST_F(ScheduleEditorTest, OncePageProposesTheNextDayItsTimeIsAhead) {
+    const struct {
+        const char* name;
+        scheduler::TimeValue now;
+        const char* date;
+    } kCases[] = {
+        {"the time is ahead", localTime(2026, 12, 15, 5, 0), "12/15/2026"},
+        {"the time has passed", localTime(2026, 12, 15, 19, 48), "12/16/2026"},
+        {"the very minute", localTime(2026, 12, 15, 6, 45), "12/15/2026"},
+        {"seconds into the minute", localTime(2026, 12, 15, 6, 45, 1), "12/16/2026"},
+        {"over the year end", localTime(2026, 12, 31, 22, 0), "1/1/2027"},
+        {"over a leap day", localTime(2028, 2, 28, 7, 0), "2/29/2028"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        context.now = [&c] { return c.now; };
+        ScheduleEditor editor(nullptr, context, scheduleOf("minutes=45 hours=6"));
+        editor.show();
+        editor.selectPreset(Preset::Once);
+        auto& once = dynamic_cast<OncePage&>(*editor.currentPage());
+        EXPECT_EQ(once.datePicker().text().toStdString(), c.date);
+        EXPECT_EQ(once.timePicker()->text().toStdString(), "6:45 AM");
+    }
+    EXPECT_TRUE(boxTexts().empty());
+}
+
+TEST_F(ScheduleEditorTest, OncePageDateFollowsTheTimeUntilTheDateIsEdited) {
+    context.now = [] { return localTime(2026, 12, 15, 19, 48); };
+    ScheduleEditor editor(nullptr, context, scheduleOf("minutes=30 hours=21"));
+    editor.show();
+    QApplication::setActiveWindow(&editor);
+    editor.selectPreset(Preset::Once);
+    auto& once = dynamic_cast<OncePage&>(*editor.currentPage());
+    QTimeEdit& time = *once.timePicker();
+    QDateEdit& date = once.datePicker();
+    const auto stepHours = [&](Qt::Key key, int times) {
+        time.setFocus();
+        time.setCurrentSection(QDateTimeEdit::HourSection);
+        for (int i = 0; i < times; ++i) {
+            QTest::keyClick(&time, key);
+        }
+    };
+    EXPECT_EQ(date.text().toStdString(), "12/15/2026");
+    stepHours(Qt::Key_Down, 2);  // 7:30 PM has passed: tomorrow
+    EXPECT_EQ(time.text().toStdString(), "7:30 PM");
+    EXPECT_EQ(date.text().toStdString(), "12/16/2026");
+    stepHours(Qt::Key_Up, 2);  // 9:30 PM is ahead again: today
+    EXPECT_EQ(date.text().toStdString(), "12/15/2026");
+
+    // The user moves the date; from then on the time leaves it alone.
+    date.setFocus();
+    date.setCurrentSection(QDateTimeEdit::DaySection);
+    QTest::keyClick(&date, Qt::Key_Up);
+    QTest::keyClick(&date, Qt::Key_Up);
+    EXPECT_EQ(date.text().toStdString(), "12/17/2026");
+    stepHours(Qt::Key_Down, 2);
+    stepHours(Qt::Key_Up, 3);
+    EXPECT_EQ(time.text().toStdString(), "10:30 PM");
+    EXPECT_EQ(date.text().toStdString(), "12/17/2026");
+    editor.runCommand(kDoneCommand);
+    EXPECT_TRUE(boxTexts().empty());
+    EXPECT_EQ(editor.result(), scheduleOf("minutes=30 hours=22 days=17 months=12 years=2026"));
+
+    // A loaded date is the user's too, also when it is the date the page would propose.
+    ScheduleEditor loaded(nullptr, context,
+                          scheduleOf("minutes=45 hours=6 days=16 months=12 years=2026"));
+    loaded.show();
+    auto& page = dynamic_cast<OncePage&>(*loaded.currentPage());
+    EXPECT_EQ(page.datePicker().date(), QDate(2026, 12, 16));
+    page.timePicker()->setTime(QTime(21, 0));
+    EXPECT_EQ(page.datePicker().date(), QDate(2026, 12, 16));
+}
+
+// The console's strings with the German satellite, installed while it lives.
+class GermanStrings {
+public:
+    explicit GermanStrings(const testsupport::TempHome& home) : m_folder(home.file("program")) {
+        std::filesystem::create_directories(m_folder);
+        std::filesystem::copy_file(BRAVIKMC_GERMAN_SATELLITE, m_folder + "/bravikmc.0407.mui");
+        m_module.emplace(resources::bravikmcResources(), m_folder + "/bravikmc");
+        EXPECT_TRUE(m_module->module().loadSatellite(0x0407));
+    }
+    const resources::ResourceModule& module() { return m_module->module(); }
+
+private:
+    std::string m_folder;
+    std::optional<resources::ScopedResourceModule> m_module;
+};
+
+TEST_F(ScheduleEditorTest, DoneOnAScheduleWithoutATimeAheadAsksWithItsLastTime) {
+    GermanStrings german(m_home);
+    // The evening of 15 December 2026.
+    context.now = [] { return localTime(2026, 12, 15, 19, 48); };
+    const EditorContext germanContext{
+        german.module(), {"de_DE", "de_DE"}, m_store, m_settings, context.now};
+    const struct {
+        const char* name;
+        const EditorContext* context;
+        const char* schedule;
+        ui::MessageAnswer answer;
+        const char* text;
+    } kCases[] = {
+        {"a Once date earlier today, kept", &context,
+         "minutes=45 hours=6 days=15 months=12 years=2026", ui::MessageAnswer::Yes,
+         "The schedule has no time from now on: its last time was 12/15/2026 6:45 AM.\n"
+         "Would you like to save it anyway?"},
+        {"a Once date years ago, back to the editor", &context,
+         "minutes=0 hours=10 days=1 months=5 years=2009", ui::MessageAnswer::No,
+         "The schedule has no time from now on: its last time was 5/1/2009 10:00 AM.\n"
+         "Would you like to save it anyway?"},
+        // 29 February 2024 is the last leap day of the range.
+        {"an ended year range, German, kept", &germanContext,
+         "minutes=0 hours=8 days=29 months=2 years=2020-2025", ui::MessageAnswer::Yes,
+         "Der Zeitplan tritt ab jetzt nicht mehr ein: sein letzter Termin war am 29.2.2024 um "
+         "08:00.\nMöchten Sie ihn trotzdem speichern?"},
+        {"an ended year range, German, back to the editor", &germanContext,
+         "minutes=0,30 hours=7 daysOfWeek=1-5 years=2019-2025", ui::MessageAnswer::No,
+         "Der Zeitplan tritt ab jetzt nicht mehr ein: sein letzter Termin war am 31.12.2025 um "
+         "07:30.\nMöchten Sie ihn trotzdem speichern?"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        clearBoxes();
+        const taskdoc::Schedule typed = scheduleOf(c.schedule);
+        ScheduleEditor editor(nullptr, *c.context, scheduleOf("minutes=0 hours=9"));
+        editor.show();
+        // Typed on the page that shows it, as the user would.
+        if (taskdoc::fieldKinds(typed) == 0x545) {
+            editor.selectPreset(Preset::Once);
+        } else {
+            editor.selectPreset(Preset::Custom);
+        }
+        editor.currentPage()->loadSchedule(typed);
+        if (QTimeEdit* time = editor.currentPage()->timePicker()) {
+            const TimeOfDay typedTime = pickerTime(typed).value();
+            time->setTime(QTime(typedTime.hour, typedTime.minute));
+        }
+        answer(c.answer);
+        editor.runCommand(kDoneCommand);
+        ASSERT_EQ(shown().size(), 1u);
+        EXPECT_EQ(shown()[0].text, c.text);
+        EXPECT_EQ(shown()[0].icon, ui::MessageIcon::Warning);
+        EXPECT_EQ(shown()[0].buttons, ui::MessageButtons::YesNo);
+        if (c.answer == ui::MessageAnswer::Yes) {
+            EXPECT_EQ(editor.QDialog::result(), QDialog::Accepted);
+            EXPECT_EQ(editor.result(), typed);
+        } else {
+            EXPECT_TRUE(editor.isVisible());
+            EXPECT_EQ(editor.result(), scheduleOf("minutes=0 hours=9"));
+            // Everything stays as typed: Done again asks again about the same schedule.
+            answer(ui::MessageAnswer::Yes);
+            editor.runCommand(kDoneCommand);
+            EXPECT_EQ(editor.result(), typed);
+        }
     }
 }
 

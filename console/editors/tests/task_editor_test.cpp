@@ -212,7 +212,7 @@ TEST_F(TaskEditorTest, DeletingInTheScheduleListThenCancelStillCounts) {
 
 TEST_F(TaskEditorTest, AnEqualScheduleAddedFromTheMenuIsDropped) {
     TaskModel model = existingTask();
-    context.now = [] { return TimeOfDay{8, 0}; };
+    context.now = [] { return localTime(2026, 12, 15, 8, 0, 30); };
     TaskEditor editor(nullptr, model, context);
     editor.show();
     whenModal<ScheduleEditor>([](ScheduleEditor& schedule) { schedule.runCommand(kDoneCommand); });

@@ -1,0 +1,37 @@
+// test_alarm.cpp - the test copy of an alarm and its reminder.
+#include "editing/test_alarm.h"
+
+#include <string_view>
+#include <vector>
+
+#include "editing/companion_launch.h"
+
+namespace bravik::editing {
+namespace {
+
+constexpr std::string_view kNoSnoozeOption = "-ns";
+constexpr std::string_view kTaskExtension = ".task";
+constexpr std::string_view kFallbackName = "test";
+// The longest file name in bytes on the file systems a temporary folder lives on.
+constexpr std::size_t kNameMax = 255;
+
+}  // namespace
+
+std::string testAlarmFileName(const std::string& name) {
+    const std::string_view base =
+        name.empty() || name.size() + kTaskExtension.size() > kNameMax ? kFallbackName : name;
+    return std::string(base) + std::string(kTaskExtension);
+}
+
+TestAlarm::TestAlarm(const taskdoc::TaskDocument& document, const std::string& name,
+                     const settings::Reader& settings)
+    : m_folder("bravik-test-"), m_taskPath(m_folder.path() + "/" + testAlarmFileName(name)) {
+    const std::string reminder = reminderProgramPath(settings);
+    document.save(m_taskPath);
+    // The path is one argument, spaces and all: the reminder takes the words after its options
+    // as the task path.
+    const std::vector<std::string> arguments{std::string(kNoSnoozeOption), m_taskPath};
+    m_reminder.emplace(reminder, arguments);
+}
+
+}  // namespace bravik::editing
