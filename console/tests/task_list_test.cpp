@@ -61,7 +61,6 @@ protected:
         }
         return highest;
     }
-    }
 };
 
 TEST_F(TaskListTest, ListsInLocaleOrderIgnoringCaseWithOneLinePerSchedule) {

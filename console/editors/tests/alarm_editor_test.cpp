@@ -451,9 +451,8 @@ TEST_F(AlarmEditorTest, TheGermanEditorFitsItsWindowsWidth) {
     resources::ScopedResourceModule german(resources::bravikmcResources(),
                                            m_home.file("program/bravikmc"));
     ASSERT_TRUE(german.module().loadSatellite(0x0407));
-    const EditorContext germanContext{german.module(), {"de_DE", "de_DE"}, m_store, m_settings, [] {
-                                          return TimeOfDay{6, 45};
-                                      }};
+    const EditorContext germanContext{
+        german.module(), {"de_DE", "de_DE"}, m_store, m_settings, context.now};
     ui::PhoneWindow window;
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
