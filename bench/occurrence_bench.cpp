@@ -15,15 +15,15 @@
 #include <string_view>
 #include <vector>
 
-#include "scheduler/occurrence.h"
-#include "scheduler/time_value.h"
+#include "taskdoc/occurrence.h"
 #include "taskdoc/schedule.h"
+#include "taskdoc/time_value.h"
 
 namespace bravik {
 
 namespace {
 
-using scheduler::TimeValue;
+using taskdoc::TimeValue;
 
 // Seconds from 1601-01-01 to 1970-01-01.
 constexpr TimeValue kSecondsTo1970 = 11'644'473'600;
@@ -90,7 +90,7 @@ std::vector<TimeValue> readBounds(const std::string& path) {
     std::ifstream file(path);
     std::vector<TimeValue> bounds;
     for (std::uint64_t seconds = 0; file >> seconds;) {
-        bounds.push_back((seconds + kSecondsTo1970) * scheduler::kTicksPerSecond);
+        bounds.push_back((seconds + kSecondsTo1970) * taskdoc::kTicksPerSecond);
     }
     return bounds;
 }
@@ -99,7 +99,7 @@ void BM_NextOccurrence(benchmark::State& state, const taskdoc::Schedule& schedul
                        const std::vector<TimeValue>& bounds) {
     for (auto _ : state) {
         for (const TimeValue bound : bounds) {
-            benchmark::DoNotOptimize(scheduler::nextOccurrence(schedule, bound));
+            benchmark::DoNotOptimize(taskdoc::nextOccurrence(schedule, bound));
         }
     }
     const auto calls =
@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
     using namespace bravik;
     const std::string folder = inputFolder();
     static const std::vector<NamedSchedule> schedules = readSchedules(folder + "/schedules.tsv");
-    static const std::vector<scheduler::TimeValue> bounds = readBounds(folder + "/bounds.txt");
+    static const std::vector<taskdoc::TimeValue> bounds = readBounds(folder + "/bounds.txt");
     if (schedules.empty() || bounds.empty()) {
         std::cerr << "occurrence_bench: no schedules or bounds in " << folder
                   << " (set BRAVIK_BENCH_INPUTS)\n";

@@ -6,7 +6,7 @@
 
 #include "common/faults.h"
 #include "platform/error_log.h"
-#include "scheduler/time_value.h"
+#include "taskdoc/time_value.h"
 
 namespace bravik::ctl {
 namespace {
@@ -45,8 +45,8 @@ std::string escaped(std::string_view message) {
     return text;
 }
 
-std::string timeText(scheduler::TimeValue time) {
-    const scheduler::CalendarTime t = scheduler::toCalendarTime(time);
+std::string timeText(taskdoc::TimeValue time) {
+    const taskdoc::CalendarTime t = taskdoc::toCalendarTime(time);
     char text[40];
     std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", t.year, t.month, t.day,
                   t.hour, t.minute, t.second, t.millisecond);

@@ -6,16 +6,16 @@
 
 #include "platform/local_date_time.h"
 #include "platform/wall_clock.h"
-#include "scheduler/occurrence.h"
+#include "taskdoc/occurrence.h"
 
 namespace bravik::ctl {
 
-using scheduler::TimeValue;
+using taskdoc::TimeValue;
 
 namespace {
 
 platform::LocalDateTime fieldsOf(TimeValue time) {
-    const scheduler::CalendarTime t = scheduler::toCalendarTime(time);
+    const taskdoc::CalendarTime t = taskdoc::toCalendarTime(time);
     return {t.year, t.month, t.day, t.hour, t.minute, t.second};
 }
 
@@ -43,7 +43,7 @@ void forEachOccurrence(TimeValue from, unsigned long count,
     const std::time_t notBefore = instantOfLocal(from);
     for (unsigned long i = 0; i < count; ++i) {
         const TimeValue next = search(from);
-        if (next == scheduler::kNever) {
+        if (next == taskdoc::kNever) {
             print("");
             return;
         }

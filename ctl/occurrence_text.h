@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "scheduler/time_value.h"
+#include "taskdoc/time_value.h"
 
 namespace bravik::ctl {
 
@@ -16,21 +16,21 @@ namespace bravik::ctl {
 // UTC then. A time in the gap when the clocks go forward is the instant after the gap (02:30
 // becomes 03:00+02:00); a time of the repeated hour when they go back is its first instance not
 // before notBefore, which the offset tells apart.
-std::string firingText(scheduler::TimeValue occurrence, std::time_t notBefore);
+std::string firingText(taskdoc::TimeValue occurrence, std::time_t notBefore);
 
 // The instant a local time stands for, as the start of a search (notBefore of firingText).
-std::time_t instantOfLocal(scheduler::TimeValue time);
+std::time_t instantOfLocal(taskdoc::TimeValue time);
 
 // Up to count occurrences from from on, each found by search from a bound: each is passed
 // to print with its firingText; then print gets "" once when search ran out before count.
-void forEachOccurrence(scheduler::TimeValue from, unsigned long count,
-                       const std::function<scheduler::TimeValue(scheduler::TimeValue)>& search,
+void forEachOccurrence(taskdoc::TimeValue from, unsigned long count,
+                       const std::function<taskdoc::TimeValue(taskdoc::TimeValue)>& search,
                        const std::function<void(const std::string&)>& print);
 
 // Up to count occurrences from from on, one firingText per line after prefix; then prefix and
 // "never" when search ran out before count.
-void printOccurrences(std::ostream& out, scheduler::TimeValue from, unsigned long count,
-                      const std::function<scheduler::TimeValue(scheduler::TimeValue)>& search,
+void printOccurrences(std::ostream& out, taskdoc::TimeValue from, unsigned long count,
+                      const std::function<taskdoc::TimeValue(taskdoc::TimeValue)>& search,
                       std::string_view prefix = {});
 
 // text as a JSON string, in quotes, with the escapes JSON needs.

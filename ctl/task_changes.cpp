@@ -11,7 +11,7 @@
 #include "editing/task_changes.h"
 #include "platform/file_system.h"
 #include "resources/bravikmc_ids.h"
-#include "scheduler/occurrence.h"
+#include "taskdoc/occurrence.h"
 
 namespace bravik::ctl {
 namespace {
@@ -69,7 +69,7 @@ void writeNewTask(taskdoc::TaskStore& store, std::string_view name, taskdoc::Tas
 void warnIfNoTimeAhead(Session& session, std::string_view command, std::string_view name,
                        const taskdoc::Task& task) {
     try {
-        if (scheduler::nextOccurrence(task, scheduler::localTimeNow()) != scheduler::kNever) {
+        if (taskdoc::nextOccurrence(task, taskdoc::localTimeNow()) != taskdoc::kNever) {
             return;
         }
     } catch (const faults::IFaultBase&) {

@@ -20,7 +20,7 @@
 #include "editing/task_changes.h"
 #include "editing/task_commit.h"
 #include "resources/bravikmc_ids.h"
-#include "scheduler/occurrence.h"
+#include "taskdoc/occurrence.h"
 
 namespace bravik::ctl {
 namespace {
@@ -178,9 +178,8 @@ int showTask(const ParsedOptions& options, Session& session) {
         }
     }
     printOccurrences(
-        out, scheduler::localTimeNow(), 5,
-        [&](scheduler::TimeValue bound) { return scheduler::nextOccurrence(task, bound); },
-        "next\t");
+        out, taskdoc::localTimeNow(), 5,
+        [&](taskdoc::TimeValue bound) { return taskdoc::nextOccurrence(task, bound); }, "next\t");
     return kExitSuccess;
 }
 

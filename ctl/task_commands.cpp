@@ -16,16 +16,17 @@
 #include "ctl/occurrence_text.h"
 #include "ctl/schedule_arguments.h"
 #include "ctl/task_changes.h"
-#include "scheduler/occurrence.h"
-#include "scheduler/time_value.h"
+#include "scheduler/task_map.h"
+#include "taskdoc/occurrence.h"
 #include "taskdoc/schedule.h"
 #include "taskdoc/task_document.h"
 #include "taskdoc/task_store.h"
+#include "taskdoc/time_value.h"
 
 namespace bravik::ctl {
 namespace {
 
-using scheduler::TimeValue;
+using taskdoc::TimeValue;
 
 constexpr std::string_view kNextUsage =
     R"(Usage: bravikctl next FILE [--from TIME] [--count N] [--json]
@@ -94,7 +95,7 @@ void expect(std::string_view text, std::size_t& position, char c) {
 }
 
 TimeValue parseTime(std::string_view text) {
-    scheduler::CalendarTime time{};
+    taskdoc::CalendarTime time{};
     std::size_t position = 0;
     // Four digits of year, or five for the calendar's last year, 10000.
     time.year = readNumber(text, position, text.find('-') == 5 ? 5 : 4);
@@ -119,7 +120,7 @@ TimeValue parseTime(std::string_view text) {
                            "': give YYYY-MM-DDTHH:MM[:SS[.mmm]]");
     }
     try {
-        return scheduler::toTimeValue(time);
+        return taskdoc::toTimeValue(time);
     } catch (const faults::IFaultBase&) {
         throw BadArguments("bad time '" + std::string(text) + "': no such date or time");
     }
@@ -180,16 +181,16 @@ int runNextCommand(std::span<const std::string> args, Session& session) {
     }
     try {
         const NextArguments parsed = parseNextArguments(args);
-        const TimeValue from = parsed.from.value_or(scheduler::localTimeNow());
+        const TimeValue from = parsed.from.value_or(taskdoc::localTimeNow());
         std::function<TimeValue(TimeValue)> search;
         std::optional<taskdoc::Schedule> schedule;
         std::optional<taskdoc::Task> task;
         if (parsed.hasSchedule) {
             schedule = parseSchedule(parsed.schedule);
-            search = [&](TimeValue bound) { return scheduler::nextOccurrence(*schedule, bound); };
+            search = [&](TimeValue bound) { return taskdoc::nextOccurrence(*schedule, bound); };
         } else {
             task = taskdoc::loadTask(taskDocumentPath(session.settings(), parsed.file));
-            search = [&](TimeValue bound) { return scheduler::nextOccurrence(*task, bound); };
+            search = [&](TimeValue bound) { return taskdoc::nextOccurrence(*task, bound); };
         }
         if (!parsed.json) {
             printOccurrences(session.out(), from, parsed.count, search);
@@ -229,7 +230,7 @@ int runListCommand(std::span<const std::string> args, Session& session) {
     std::ostream& out = session.out();
     try {
         taskdoc::TaskStore store(session.settings());
-        const TimeValue now = scheduler::localTimeNow();
+        const TimeValue now = taskdoc::localTimeNow();
         const std::time_t nowInstant = instantOfLocal(now);
         std::map<std::string, taskdoc::TaskFile, scheduler::CodeUnitLess> files;
         for (auto& file : store.enumerateTaskFiles()) {
@@ -247,9 +248,9 @@ int runListCommand(std::span<const std::string> args, Session& session) {
                 const auto document =
                     taskdoc::TaskDocument::open(store.tasksFolder() + "/" + file.fileName);
                 const taskdoc::Task task = document.task();
-                const TimeValue occurrence = scheduler::nextOccurrence(task, now);
+                const TimeValue occurrence = taskdoc::nextOccurrence(task, now);
                 kind = document.hasReminder() ? "alarm" : "task";
-                if (occurrence != scheduler::kNever && file.state == taskdoc::TaskState::Enabled) {
+                if (occurrence != taskdoc::kNever && file.state == taskdoc::TaskState::Enabled) {
                     next = firingText(occurrence, nowInstant);
                 }
                 program = task.appName();

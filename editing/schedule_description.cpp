@@ -8,7 +8,7 @@
 #include "common/faults.h"
 #include "common/locale.h"
 #include "resources/bravikmc_ids.h"
-#include "scheduler/occurrence.h"
+#include "taskdoc/occurrence.h"
 
 namespace bravik::editing {
 namespace {
@@ -184,7 +184,7 @@ const std::string& ScheduleDescriber::monthName(int month) const {
 }
 
 bool neverOccurs(const Schedule& schedule) {
-    return scheduler::nextOccurrence(schedule, 0) == scheduler::kNever;
+    return taskdoc::nextOccurrence(schedule, 0) == taskdoc::kNever;
 }
 
 std::string describeSchedule(const Schedule& schedule, const resources::ResourceModule& strings,

@@ -12,7 +12,7 @@
 #include "fuzz/fuzz_check.h"
 #include "platform/command_line.h"
 #include "scheduler/task_launch.h"
-#include "scheduler/time_value.h"
+#include "taskdoc/time_value.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ void checkCommand(const bravik::ctl::CronCommand& converted) {
     if (converted.commandLine.find('$') != std::string::npos) {
         const std::string expanded = bravik::scheduler::expandCommandLine(
             converted.commandLine, "/home/u/cron-1.task",
-            bravik::scheduler::toTimeValue({2009, 3, 2, 7, 30}), "en_US");
+            bravik::taskdoc::toTimeValue({2009, 3, 2, 7, 30}), "en_US");
         check(bravik::platform::splitCommandLine(expanded) == words,
               "the scheduler finds a macro in a converted command");
     }

@@ -21,6 +21,9 @@
 #include "taskdoc/task_store.h"
 
 namespace bravik::scheduler {
+
+using taskdoc::localTimeNow;
+
 namespace {
 
 constexpr const char* kUsage = R"(Usage: bravikm

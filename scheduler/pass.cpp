@@ -15,11 +15,21 @@
 #include "platform/notification_client.h"
 #include "platform/settings_store.h"
 #include "resources/bravikm_ids.h"
-#include "scheduler/occurrence.h"
+#include "scheduler/task_map.h"
+#include "taskdoc/occurrence.h"
 #include "taskdoc/task_document.h"
 #include "taskdoc/task_store.h"
 
 namespace bravik::scheduler {
+using taskdoc::CalendarTime;
+using taskdoc::kNever;
+using taskdoc::kTicksPerMillisecond;
+using taskdoc::localTimeValue;
+using taskdoc::nextOccurrence;
+using taskdoc::TimeValue;
+using taskdoc::toLocalDateTime;
+using taskdoc::toTimeValue;
+
 namespace {
 
 using settings::Hive;

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "scheduler/scheduler_log.h"
-#include "scheduler/time_value.h"
 #include "taskdoc/task.h"
+#include "taskdoc/time_value.h"
 
 namespace bravik::platform {
 class NotificationClient;
@@ -33,13 +33,14 @@ struct PassContext {
     // The pass's own program, which the wake-ups start again.
     std::string modulePath;
     // Starts a due task (runTask unless a test records the starts instead).
-    std::function<void(const std::string& taskPath, TimeValue scheduled, const taskdoc::Task&)>
+    std::function<void(const std::string& taskPath, taskdoc::TimeValue scheduled,
+                       const taskdoc::Task&)>
         runTask;
 };
 
 // The moment a pass began: the instant and what the local clock read at it.
 struct PassStart {
-    TimeValue time = 0;
+    taskdoc::TimeValue time = 0;
     platform::WallInstant instant{};
 };
 

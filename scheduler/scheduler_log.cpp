@@ -8,6 +8,8 @@
 
 namespace bravik::scheduler {
 
+using taskdoc::TimeValue;
+
 SchedulerLog::SchedulerLog(std::string path, Clock clock)
     : m_path(std::move(path)), m_clock(std::move(clock)) {}
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "common/message_format.h"
-#include "scheduler/time_value.h"
+#include "taskdoc/time_value.h"
 
 namespace bravik::platform {
 class ErrorLog;
@@ -28,7 +28,7 @@ class SchedulerLog {
 public:
     // The clock: local time now and a millisecond tick count.
     struct Clock {
-        std::function<TimeValue()> localTime;
+        std::function<taskdoc::TimeValue()> localTime;
         std::function<std::uint64_t()> tickCount;
     };
 
@@ -44,16 +44,16 @@ public:
                   const std::vector<resources::MessageInsert>& inserts) noexcept;
 
 private:
-    void append(TimeValue time, std::uint32_t kind, const std::string& message) noexcept;
+    void append(taskdoc::TimeValue time, std::uint32_t kind, const std::string& message) noexcept;
 
     std::string m_path;
     Clock m_clock;
     std::unique_ptr<platform::ErrorLog> m_log;
-    TimeValue m_baseTime = 0;
+    taskdoc::TimeValue m_baseTime = 0;
     std::uint64_t m_baseTick = 0;
     bool m_writing = false;
     struct Pending {
-        TimeValue time;
+        taskdoc::TimeValue time;
         std::uint32_t kind;
         std::string message;
     };

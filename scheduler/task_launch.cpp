@@ -10,6 +10,10 @@
 #include "platform/process_start.h"
 
 namespace bravik::scheduler {
+using taskdoc::CalendarTime;
+using taskdoc::TimeValue;
+using taskdoc::toCalendarTime;
+
 namespace {
 
 std::string requireText(std::string text) {

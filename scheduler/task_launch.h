@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "scheduler/time_value.h"
 #include "taskdoc/task.h"
+#include "taskdoc/time_value.h"
 
 namespace bravik::scheduler {
 
@@ -19,10 +19,10 @@ namespace bravik::scheduler {
 // text is never scanned again. Throws faults::W32Fault (EINVAL) when the locale cannot format
 // the date or the time.
 std::string expandCommandLine(std::string_view commandTemplate, std::string_view taskPath,
-                              TimeValue scheduled, const std::string& localeId);
+                              taskdoc::TimeValue scheduled, const std::string& localeId);
 
 // Starts the task's program with its expanded command line (in the user's default locale) and
 // returns at once. Throws faults::W32Fault with the system error when it cannot be started.
-void runTask(const std::string& taskPath, TimeValue scheduled, const taskdoc::Task& task);
+void runTask(const std::string& taskPath, taskdoc::TimeValue scheduled, const taskdoc::Task& task);
 
 }  // namespace bravik::scheduler

@@ -6,7 +6,7 @@
 #include "common/resource_module.h"
 #include "editing/schedule_description.h"
 #include "editing/schedule_presets.h"
-#include "scheduler/time_value.h"
+#include "taskdoc/time_value.h"
 
 namespace bravik::taskdoc {
 class TaskStore;
@@ -35,12 +35,12 @@ struct EditorContext {
     // The local wall-clock time: the time of "Add Schedule" and of a new time picker, the date
     // the Once page proposes, and whether a schedule still has a time ahead. The system clock
     // when empty.
-    std::function<scheduler::TimeValue()> now{};
+    std::function<taskdoc::TimeValue()> now{};
 };
 
 // The context's time now.
-inline scheduler::TimeValue currentTime(const EditorContext& context) {
-    return context.now ? context.now() : scheduler::localTimeNow();
+inline taskdoc::TimeValue currentTime(const EditorContext& context) {
+    return context.now ? context.now() : taskdoc::localTimeNow();
 }
 
 }  // namespace bravik::console

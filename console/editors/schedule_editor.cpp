@@ -14,7 +14,7 @@
 #include "common/message_format.h"
 #include "console/editors/schedule_pages.h"
 #include "resources/bravikmc_ids.h"
-#include "scheduler/occurrence.h"
+#include "taskdoc/occurrence.h"
 #include "ui/text_conversion.h"
 
 namespace bravik::console {
@@ -172,15 +172,15 @@ void ScheduleEditor::finish() {
 bool ScheduleEditor::keepWithoutTimeAhead(const Schedule& schedule) {
     // A Once date that has passed or a year range that has ended: listed like any other entry,
     // it would never start again. It may still be meant (kept for its settings), so ask.
-    const scheduler::TimeValue now = currentTime(m_context);
-    if (scheduler::nextOccurrence(schedule, now) != scheduler::kNever) {
+    const taskdoc::TimeValue now = currentTime(m_context);
+    if (taskdoc::nextOccurrence(schedule, now) != taskdoc::kNever) {
         return true;
     }
-    const scheduler::TimeValue last = scheduler::previousOccurrence(schedule, now);
-    if (last == scheduler::kNever) {
+    const taskdoc::TimeValue last = taskdoc::previousOccurrence(schedule, now);
+    if (last == taskdoc::kNever) {
         return true;  // it never occurs at all, which Done has refused already
     }
-    const scheduler::CalendarTime time = scheduler::toCalendarTime(last);
+    const taskdoc::CalendarTime time = taskdoc::toCalendarTime(last);
     const std::string& userLocale = m_context.locales.userLocale;
     const std::string date = locale::shortDate(userLocale, time.year, time.month, time.day);
     const std::string clock = locale::shortTime(userLocale, time.hour, time.minute);

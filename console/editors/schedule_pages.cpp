@@ -15,7 +15,7 @@
 #include "console/editors/value_select_dialog.h"
 #include "editing/task_commit.h"
 #include "resources/bravikmc_ids.h"
-#include "scheduler/occurrence.h"
+#include "taskdoc/occurrence.h"
 #include "taskdoc/task.h"
 #include "ui/guarded.h"
 #include "ui/message_boxes.h"
@@ -52,7 +52,7 @@ QString SchedulePage::controlText(unsigned controlId) const {
 
 QTimeEdit* SchedulePage::makeTimePicker() {
     layout()->addWidget(makeLabel(controlText(kTimeLabel), this));
-    const scheduler::CalendarTime now = scheduler::toCalendarTime(currentTime(m_context));
+    const taskdoc::CalendarTime now = taskdoc::toCalendarTime(currentTime(m_context));
     m_time = new QTimeEdit(QTime(now.hour, now.minute), this);
     layout()->addWidget(m_time);
     return m_time;
@@ -121,8 +121,8 @@ void OncePage::proposeDate() {
     }
     Schedule daily;
     setTime(daily, {time.hour(), time.minute()});
-    const scheduler::CalendarTime next =
-        scheduler::toCalendarTime(scheduler::nextOccurrence(daily, currentTime(m_context)));
+    const taskdoc::CalendarTime next =
+        taskdoc::toCalendarTime(taskdoc::nextOccurrence(daily, currentTime(m_context)));
     m_proposing = true;
     m_date->setDate(QDate(next.year, next.month, next.day));
     m_proposing = false;

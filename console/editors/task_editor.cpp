@@ -54,7 +54,7 @@ TaskEditor::TaskEditor(QWidget* parent, TaskModel& model, const EditorContext& c
 TaskEditor::~TaskEditor() = default;
 
 TimeOfDay TaskEditor::newScheduleTime() const {
-    const scheduler::CalendarTime now = scheduler::toCalendarTime(currentTime(m_context));
+    const taskdoc::CalendarTime now = taskdoc::toCalendarTime(currentTime(m_context));
     return {now.hour, now.minute};
 }
 

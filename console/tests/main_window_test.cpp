@@ -77,7 +77,7 @@ TEST_F(MainWindowTest, NewTaskFromTheEmptyListWritesTheFileAndSelectsTheEntry) {
 TEST_F(MainWindowTest, NewTaskThroughTheTaskEditorDrivenWithKeys) {
     const EditorContext context{m_resources.module(), descriptionLocales(m_resources.module()),
                                 m_tasks, m_settings, [] {
-                                    return scheduler::toTimeValue({2026, 12, 15, 7, 30});
+                                    return taskdoc::toTimeValue({2026, 12, 15, 7, 30});
                                 }};
     ProgramEditors editors(context);
     openWindow(&editors);

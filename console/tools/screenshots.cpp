@@ -124,7 +124,7 @@ bool savePastScheduleQuestion(ConsoleMainWindow& window, const resources::Resour
                               taskdoc::TaskStore& tasks, platform::SettingsStore& settings,
                               const QString& path) {
     const EditorContext context{module, descriptionLocales(module), tasks, settings, [] {
-                                    return scheduler::toTimeValue({2026, 12, 15, 19, 48});
+                                    return taskdoc::toTimeValue({2026, 12, 15, 19, 48});
                                 }};
     taskdoc::Schedule once;
     setTime(once, {6, 45});

@@ -15,17 +15,17 @@
 #include <vector>
 
 #include "platform/command_line.h"
-#include "scheduler/occurrence.h"
 #include "scheduler/task_launch.h"
-#include "scheduler/time_value.h"
+#include "taskdoc/occurrence.h"
+#include "taskdoc/time_value.h"
 #include "testsupport/program_run.h"
 #include "testsupport/temp_home.h"
 
 namespace bravik::ctl {
 namespace {
 
-using scheduler::CalendarTime;
-using scheduler::TimeValue;
+using taskdoc::CalendarTime;
+using taskdoc::TimeValue;
 
 // ---- cron's rules, as plainly as they can be written -------------------------------------
 
@@ -210,17 +210,15 @@ TEST(CrontabTest, TasksFireExactlyWhenCronRunsTheEntries) {
             // The next few occurrences, each searched from the minute after the one before.
             for (int i = 0; i < 4; ++i) {
                 const std::optional<CalendarTime> expected = cron.next(from, kHorizonYears);
-                const TimeValue found =
-                    scheduler::nextOccurrence(task, scheduler::toTimeValue(from));
+                const TimeValue found = taskdoc::nextOccurrence(task, taskdoc::toTimeValue(from));
                 if (!expected) {
                     const CalendarTime horizon{from.year + kHorizonYears, 1, 1, 0, 0};
-                    EXPECT_TRUE(found == scheduler::kNever ||
-                                found >= scheduler::toTimeValue(horizon));
+                    EXPECT_TRUE(found == taskdoc::kNever || found >= taskdoc::toTimeValue(horizon));
                     break;
                 }
-                ASSERT_NE(found, scheduler::kNever) << "cron runs it at " << text(*expected);
-                ASSERT_EQ(text(scheduler::toCalendarTime(found)), text(*expected));
-                from = scheduler::toCalendarTime(found + kOneMinute);
+                ASSERT_NE(found, taskdoc::kNever) << "cron runs it at " << text(*expected);
+                ASSERT_EQ(text(taskdoc::toCalendarTime(found)), text(*expected));
+                from = taskdoc::toCalendarTime(found + kOneMinute);
             }
         }
     }
@@ -502,7 +500,7 @@ TEST(CrontabTest, TheSchedulerFindsNoMacroInAShellCommand) {
         const CronCommand converted = convertCronCommand(command);
         const std::string expanded = scheduler::expandCommandLine(
             converted.commandLine, "/home/u/cron-1.task",
-            scheduler::toTimeValue(CalendarTime{2009, 3, 2, 7, 30}), "en_US");
+            taskdoc::toTimeValue(CalendarTime{2009, 3, 2, 7, 30}), "en_US");
         EXPECT_EQ(platform::splitCommandLine(expanded), (std::vector<std::string>{"-c", command}));
     }
 }

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/error_log.h"
-#include "scheduler/time_value.h"
+#include "taskdoc/time_value.h"
 #include "testsupport/program_run.h"
 #include "testsupport/temp_home.h"
 
@@ -192,10 +192,10 @@ TEST_F(TaskCommandsTest, ListShowsEveryTaskInCodeUnitOrder) {
 TEST_F(TaskCommandsTest, LogPrintsEntriesInTimeOrderWithEscapes) {
     EXPECT_EQ(bravikctl({"log"}).out, "");
     auto log = platform::ErrorLog::open(platform::ErrorLog::defaultPath());
-    using scheduler::CalendarTime;
-    log.append(scheduler::toTimeValue(CalendarTime{2009, 3, 2, 8, 0, 1, 250}), 0,
+    using taskdoc::CalendarTime;
+    log.append(taskdoc::toTimeValue(CalendarTime{2009, 3, 2, 8, 0, 1, 250}), 0,
                "Can't execute task 'x'\nappname: a\tb\\c");
-    log.append(scheduler::toTimeValue(CalendarTime{2009, 3, 2, 7, 59, 0, 0}), 0, "earlier");
+    log.append(taskdoc::toTimeValue(CalendarTime{2009, 3, 2, 7, 59, 0, 0}), 0, "earlier");
     const auto run = bravikctl({"log"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out,

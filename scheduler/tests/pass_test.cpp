@@ -26,13 +26,17 @@
 #include "platform/settings_store.h"
 #include "platform/sqlite_database.h"
 #include "platform/wall_clock.h"
-#include "scheduler/time_value.h"
+#include "taskdoc/time_value.h"
 #include "testsupport/eventually.h"
 #include "testsupport/program_run.h"
 #include "testsupport/scheduled_time.h"
 #include "testsupport/temp_home.h"
 
 namespace bravik::scheduler {
+using taskdoc::CalendarTime;
+using taskdoc::TimeValue;
+using taskdoc::toCalendarTime;
+
 namespace {
 
 using namespace std::chrono_literals;

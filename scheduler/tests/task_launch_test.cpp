@@ -12,6 +12,10 @@
 #include "testsupport/temp_home.h"
 
 namespace bravik::scheduler {
+using taskdoc::CalendarTime;
+using taskdoc::TimeValue;
+using taskdoc::toTimeValue;
+
 namespace {
 
 using namespace std::chrono_literals;

@@ -16,12 +16,18 @@
 
 #include "platform/notification_store.h"
 #include "platform/wall_clock.h"
-#include "scheduler/occurrence.h"
-#include "scheduler/time_value.h"
+#include "taskdoc/occurrence.h"
 #include "taskdoc/schedule.h"
+#include "taskdoc/time_value.h"
 #include "testsupport/scoped_time_zone.h"
 
 namespace bravik::scheduler {
+using taskdoc::kTicksPerMinute;
+using taskdoc::localTimeValue;
+using taskdoc::nextOccurrence;
+using taskdoc::TimeValue;
+using taskdoc::toLocalDateTime;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -32,9 +32,9 @@ protected:
     }
 
     // A local wall-clock time for the context's clock.
-    static scheduler::TimeValue localTime(int year, int month, int day, int hour, int minute,
-                                          int second = 0) {
-        return scheduler::toTimeValue({year, month, day, hour, minute, second});
+    static taskdoc::TimeValue localTime(int year, int month, int day, int hour, int minute,
+                                        int second = 0) {
+        return taskdoc::toTimeValue({year, month, day, hour, minute, second});
     }
 
     // Runs act on the modal dialog that the next step opens, once its loop runs.

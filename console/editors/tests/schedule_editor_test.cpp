@@ -223,7 +223,7 @@ TEST_F(ScheduleEditorTest, AScheduleThatNeverOccursIsRefusedByDone) {
 TEST_F(ScheduleEditorTest, OncePageProposesTheNextDayItsTimeIsAhead) {
     const struct {
         const char* name;
-        scheduler::TimeValue now;
+        taskdoc::TimeValue now;
         const char* date;
     } kCases[] = {
         {"the time is ahead", localTime(2026, 12, 15, 5, 0), "12/15/2026"},

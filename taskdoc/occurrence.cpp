@@ -1,5 +1,5 @@
 // occurrence.cpp - the odometer search over a schedule's fields, and its task and all-task forms.
-#include "scheduler/occurrence.h"
+#include "taskdoc/occurrence.h"
 
 #include <bit>
 #include <cstdint>
@@ -8,11 +8,9 @@
 #include <boost/date_time/gregorian_calendar.hpp>
 #include <boost/date_time/year_month_day.hpp>
 
-namespace bravik::scheduler {
+namespace bravik::taskdoc {
 
 namespace {
-
-using taskdoc::Schedule;
 
 // The Gregorian rules of Boost.Date_Time over plain integers. Its ready-made calendar checks
 // every year against 1400..9999, one year short of the last year searched, and the check would
@@ -225,7 +223,7 @@ TimeValue previousOccurrence(const Schedule& schedule, TimeValue bound) {
     return found;
 }
 
-TimeValue nextOccurrence(const taskdoc::Task& task, TimeValue bound) {
+TimeValue nextOccurrence(const Task& task, TimeValue bound) {
     TimeValue best = kNever;
     for (const auto& schedule : task.schedules()) {
         // Only a strictly earlier result replaces the one found first.
@@ -234,12 +232,4 @@ TimeValue nextOccurrence(const taskdoc::Task& task, TimeValue bound) {
     return best;
 }
 
-TimeValue earliestOccurrence(const TaskMap& tasks, TimeValue bound) {
-    TimeValue best = kNever;
-    for (const auto& [name, task] : tasks) {
-        best = std::min(best, nextOccurrence(*task, bound));
-    }
-    return best;
-}
-
-}  // namespace bravik::scheduler
+}  // namespace bravik::taskdoc

@@ -1,4 +1,5 @@
-// occurrence.h - the next minute at which a schedule, a task or any of the tasks fires.
+// task_map.h - the loaded tasks in the order due tasks start, and the earliest time any of them
+// fires.
 #pragma once
 
 #include <algorithm>
@@ -7,30 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "scheduler/time_value.h"
-#include "taskdoc/schedule.h"
 #include "taskdoc/task.h"
+#include "taskdoc/time_value.h"
 
 namespace bravik::scheduler {
-
-// The last year the search looks at; an occurrence after it is reported as kNever.
-inline constexpr int kLastSearchYear = 10000;
-
-// The earliest whole minute at or after bound that every field of the schedule allows: its year
-// listed (or years unrestricted), its month, its day of the month and its day of the week (both
-// must allow the day), its hour and its minute. A bound with seconds or milliseconds moves to the
-// next minute. kNever when no minute up to the end of kLastSearchYear matches. Throws W32Fault
-// (EOVERFLOW) when bound is not a convertible time value, kNever among them.
-TimeValue nextOccurrence(const taskdoc::Schedule& schedule, TimeValue bound);
-
-// The latest whole minute at or before bound that the schedule allows, as nextOccurrence finds
-// minutes; kNever when none from 1601 up to bound does. A bound with seconds or milliseconds
-// counts its own minute, which has begun. Minutes after the end of kLastSearchYear are not
-// found. Throws like nextOccurrence.
-TimeValue previousOccurrence(const taskdoc::Schedule& schedule, TimeValue bound);
-
-// The earliest result over the task's schedules; kNever without schedules.
-TimeValue nextOccurrence(const taskdoc::Task& task, TimeValue bound);
 
 // Orders UTF-8 names as their UTF-16 forms compare code unit by code unit. The two orders differ
 // only where a character above U+FFFF (a surrogate pair in UTF-16) meets one of U+E000..U+FFFF:
@@ -61,6 +42,6 @@ struct CodeUnitLess {
 using TaskMap = std::map<std::string, std::shared_ptr<const taskdoc::Task>, CodeUnitLess>;
 
 // The earliest result over the tasks; kNever for an empty map.
-TimeValue earliestOccurrence(const TaskMap& tasks, TimeValue bound);
+taskdoc::TimeValue earliestOccurrence(const TaskMap& tasks, taskdoc::TimeValue bound);
 
 }  // namespace bravik::scheduler

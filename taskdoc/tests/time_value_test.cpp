@@ -1,5 +1,5 @@
 // time_value_test.cpp - time values to calendar fields and back, and readings of the local clock.
-#include "scheduler/time_value.h"
+#include "taskdoc/time_value.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include "testsupport/fault_code.h"
 #include "testsupport/scoped_time_zone.h"
 
-namespace bravik::scheduler {
+namespace bravik::taskdoc {
 
 static void PrintTo(const CalendarTime& t, std::ostream* os) {
     *os << t.year << "-" << t.month << "-" << t.day << " " << t.hour << ":" << t.minute << ":"
@@ -117,4 +117,4 @@ TEST(TimeValueTest, LocalTimeHoldsBeyondTheRangeOfNanosecondClocks) {
 
 }  // namespace
 
-}  // namespace bravik::scheduler
+}  // namespace bravik::taskdoc

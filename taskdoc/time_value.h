@@ -7,7 +7,7 @@
 #include "platform/local_date_time.h"
 #include "platform/wall_clock.h"
 
-namespace bravik::scheduler {
+namespace bravik::taskdoc {
 
 // 100-ns intervals since 1601-01-01 00:00 of local wall-clock time: the fields of the local clock
 // counted as they read, with no time-zone conversion. Compared as plain unsigned numbers.
@@ -51,4 +51,4 @@ inline TimeValue localTimeNow() {
     return localTimeValue(platform::wallClockNow());
 }
 
-}  // namespace bravik::scheduler
+}  // namespace bravik::taskdoc

@@ -1,11 +1,11 @@
 // time_value.cpp - conversions between time values, calendar fields and the local clock.
-#include "scheduler/time_value.h"
+#include "taskdoc/time_value.h"
 
 #include <cerrno>
 
 #include "common/faults.h"
 
-namespace bravik::scheduler {
+namespace bravik::taskdoc {
 
 namespace {
 
@@ -86,4 +86,4 @@ TimeValue localTimeValue(platform::WallInstant when) {
                                     local.second, static_cast<int>(millisecond)});
 }
 
-}  // namespace bravik::scheduler
+}  // namespace bravik::taskdoc
