@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "editing/companion_launch.h"
+#include "taskdoc/task_name.h"
 
 namespace bravik::editing {
 namespace {
@@ -18,8 +19,10 @@ constexpr std::size_t kNameMax = 255;
 }  // namespace
 
 std::string testAlarmFileName(const std::string& name) {
-    const std::string_view base =
-        name.empty() || name.size() + kTaskExtension.size() > kNameMax ? kFallbackName : name;
+    // A name the editor would refuse on Done (empty, a "/" or a NUL in it) can still be tested.
+    const bool usable = taskdoc::checkTaskName(name) == taskdoc::TaskNameFault::None &&
+                        name.size() + kTaskExtension.size() <= kNameMax;
+    const std::string_view base = usable ? std::string_view(name) : kFallbackName;
     return std::string(base) + std::string(kTaskExtension);
 }
 

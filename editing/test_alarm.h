@@ -42,7 +42,7 @@ private:
 };
 
 // The file name of the test copy of the alarm called name: the name and ".task", or "test.task"
-// for a name that is empty or too long for a file name.
+// for a name that cannot be a file's (empty, a "/" or a NUL in it) or is too long for one.
 std::string testAlarmFileName(const std::string& name);
 
 }  // namespace bravik::editing

@@ -158,6 +158,8 @@ TEST_F(CompanionLaunchTest, TestAlarmRunsTheReminderOnAPrivateCopyNamedAfterTheA
         {"", "test.task"},
         {std::string(250, 'x'), std::string(250, 'x') + ".task"},
         {std::string(251, 'x'), "test.task"},
+        {"a/b", "test.task"},
+        {std::string("a\0b", 3), "test.task"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.file);
