@@ -80,7 +80,7 @@ private:
 }  // namespace
 
 std::unique_ptr<SleepHold> LogindSleepGuard::hold(const std::string& reason) {
-    QDBusConnection bus = QDBusConnection::systemBus();
+    const QDBusConnection bus = m_bus.value_or(QDBusConnection::systemBus());
     if (!bus.isConnected()) {
         throw faults::COMFault(faults::kGenericFailure, "D-Bus",
                                bus.lastError().message().toStdString());

@@ -34,7 +34,8 @@ TEST(LogindSleepGuardTest, AHoldIsABlockingSleepAndIdleInhibitorUntilItIsRelease
             10s);
     };
     const ListedInhibitor alarm{"sleep:idle", "Bravik", "7:00 AM: Wake up", "block"};
-    LogindSleepGuard guard;
+    // The process's system-bus connection would outlive this bus when the test is repeated.
+    LogindSleepGuard guard(logind.connection());
 
     auto hold = guard.hold("7:00 AM: Wake up");
     EXPECT_TRUE(listed({alarm}));

@@ -53,6 +53,7 @@ public:
                       folder + "/bus.log");
     }
     ~MockLogind() {
+        QDBusConnection::disconnectFromBus(connectionName());
         if (m_savedAddress) {
             setenv("DBUS_SYSTEM_BUS_ADDRESS", m_savedAddress->c_str(), 1);
         } else {
@@ -69,6 +70,12 @@ public:
     MockLogind& operator=(const MockLogind&) = delete;
 
     std::string address() const { return "unix:path=" + socketPath(); }
+
+    // A connection to this bus. Qt keeps connections by name for the whole process, so the name
+    // is the address: a later test's bus is not mistaken for this one's, which is gone by then.
+    QDBusConnection connection() const {
+        return QDBusConnection::connectToBus(QString::fromStdString(address()), connectionName());
+    }
 
     // Starts the mock once the bus listens; why not when it cannot run here.
     std::optional<std::string> startMock() {
@@ -94,8 +101,7 @@ public:
 
     // The inhibitors that logind holds now; none when it cannot be asked.
     std::optional<std::vector<ListedInhibitor>> inhibitors() const {
-        QDBusConnection bus = QDBusConnection::connectToBus(QString::fromStdString(address()),
-                                                            QStringLiteral("bravik-mock-logind"));
+        const QDBusConnection bus = connection();
         const QDBusMessage reply = bus.call(QDBusMessage::createMethodCall(
             QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
             QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("ListInhibitors")));
@@ -134,6 +140,7 @@ public:
 
 private:
     std::string socketPath() const { return m_folder + "/system_bus_socket"; }
+    QString connectionName() const { return QString::fromStdString("bravik-mock " + address()); }
 
     std::string readLog(const std::string& name) const {
         std::ifstream in(m_folder + "/" + name);
