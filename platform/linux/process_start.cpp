@@ -16,6 +16,7 @@
 #include "common/faults.h"
 #include "platform/child_process.h"
 #include "platform/command_line.h"
+#include "platform/linux/spawn_setup.h"
 
 extern char** environ;
 
@@ -28,86 +29,14 @@ bool isExecutableFile(const std::string& path) {
            access(path.c_str(), X_OK) == 0;
 }
 
-// posix_spawn's attributes and file actions, destroyed with the scope: a new session and the
-// standard streams on /dev/null.
-class SpawnSetup {
-public:
-    SpawnSetup() {
-        posix_spawnattr_init(&m_attributes);
-        posix_spawn_file_actions_init(&m_actions);
-        // posix_spawn(3): POSIX_SPAWN_SETSID makes the child a session leader, so a task outlives
-        // the terminal or service that started the scheduler.
-        for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
-            posix_spawn_file_actions_addopen(&m_actions, fd, "/dev/null",
-                                             fd == STDIN_FILENO ? O_RDONLY : O_WRONLY, 0);
-        }
-        posix_spawnattr_setflags(&m_attributes, static_cast<short>(POSIX_SPAWN_SETSID));
-    }
-    ~SpawnSetup() {
-        posix_spawn_file_actions_destroy(&m_actions);
-        posix_spawnattr_destroy(&m_attributes);
-    }
-    SpawnSetup(const SpawnSetup&) = delete;
-    SpawnSetup& operator=(const SpawnSetup&) = delete;
-
-    const posix_spawnattr_t* attributes() const { return &m_attributes; }
-    const posix_spawn_file_actions_t* actions() const { return &m_actions; }
-
-private:
-    posix_spawnattr_t m_attributes;
-    posix_spawn_file_actions_t m_actions;
-};
-
 void spawn(const std::string& executable, std::vector<std::string> arguments) {
-    std::vector<char*> argv;
-    argv.reserve(arguments.size() + 1);
-    for (std::string& argument : arguments) {
-        argv.push_back(argument.data());
-    }
-    argv.push_back(nullptr);
-    const SpawnSetup setup;
+    const ArgumentVector argv(std::move(arguments));
+    const SpawnSetup setup(SpawnIsolation::Session);
     pid_t pid = 0;
     // glibc's posix_spawn reports a failed exec (ENOEXEC, EACCES, ...) as its own result.
     if (const int error = posix_spawn(&pid, executable.c_str(), setup.actions(), setup.attributes(),
-                                      argv.data(), environ)) {
+                                      argv.get(), environ)) {
         throw faults::W32Fault::fromSystemError(error);
-    }
-}
-
-// The argument vector of a started executable: path, then arguments. It points into its own
-// copies, so it is built before a fork and the child only reads it.
-class ArgumentVector {
-public:
-    ArgumentVector(const std::string& path, std::span<const std::string> arguments)
-        : m_words(arguments.begin(), arguments.end()) {
-        m_words.insert(m_words.begin(), path);
-        for (std::string& word : m_words) {
-            m_pointers.push_back(word.data());
-        }
-        m_pointers.push_back(nullptr);
-    }
-    ArgumentVector(const ArgumentVector&) = delete;
-    ArgumentVector& operator=(const ArgumentVector&) = delete;
-
-    char* const* get() const { return m_pointers.data(); }
-
-private:
-    std::vector<std::string> m_words;
-    std::vector<char*> m_pointers;
-};
-
-// Fails early with the error the start would give, so that the common faults (a missing or
-// non-executable program) are reported without starting anything.
-void checkExecutable(const std::string& path) {
-    struct stat status {};
-    if (stat(path.c_str(), &status) != 0) {
-        throw faults::W32Fault::lastError();
-    }
-    if (!S_ISREG(status.st_mode)) {
-        throw faults::W32Fault::fromSystemError(EACCES);
-    }
-    if (access(path.c_str(), X_OK) != 0) {
-        throw faults::W32Fault::lastError();
     }
 }
 
