@@ -1,12 +1,15 @@
 // schedule_text.h - a schedule written as a task document's attributes, for tables of cases.
 #pragma once
 
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "taskdoc/schedule.h"
+#include "taskdoc/task.h"
 
 namespace bravik::testsupport {
 
@@ -31,6 +34,15 @@ inline taskdoc::Schedule makeSchedule(const ScheduleText& text) {
     schedule.setMonths(std::string_view(text.months));
     schedule.setYears(std::string_view(text.years));
     return schedule;
+}
+
+// A task of those schedules, in their order, that starts /usr/bin/true.
+inline std::shared_ptr<const taskdoc::Task> makeTask(const std::vector<ScheduleText>& schedules) {
+    taskdoc::Task::Schedules list;
+    for (const auto& text : schedules) {
+        list.push_back(std::make_shared<taskdoc::Schedule>(makeSchedule(text)));
+    }
+    return std::make_shared<const taskdoc::Task>("/usr/bin/true", "", std::move(list));
 }
 
 // The same from one line, "minutes=0 hours=8 daysOfWeek=1-5": the fields in any order, "" for

@@ -18,23 +18,13 @@ namespace {
 
 using taskdoc::CalendarTime;
 using taskdoc::kNever;
-using taskdoc::Schedule;
-using taskdoc::Task;
 using taskdoc::TimeValue;
-using testsupport::makeSchedule;
+using testsupport::makeTask;
 using testsupport::ScheduleText;
 
 TimeValue at(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
              int millisecond = 0) {
     return taskdoc::toTimeValue(CalendarTime{year, month, day, hour, minute, second, millisecond});
-}
-
-std::shared_ptr<const Task> makeTask(const std::vector<ScheduleText>& schedules) {
-    Task::Schedules list;
-    for (const auto& text : schedules) {
-        list.push_back(std::make_shared<Schedule>(makeSchedule(text)));
-    }
-    return std::make_shared<const Task>("/usr/bin/true", "", std::move(list));
 }
 
 const ScheduleText kAt0800{.minutes = "0", .hours = "8"};

@@ -24,6 +24,7 @@ namespace bravik::taskdoc {
 namespace {
 
 using testsupport::makeSchedule;
+using testsupport::makeTask;
 using testsupport::ScheduleText;
 
 std::string describe(const Schedule& s) {
@@ -451,14 +452,6 @@ TEST(PreviousOccurrenceTest, AgreesWithAMinuteByMinuteSearchBackwards) {
         }
     }
     EXPECT_GT(found, 1500);
-}
-
-std::shared_ptr<const Task> makeTask(const std::vector<ScheduleText>& schedules) {
-    Task::Schedules list;
-    for (const auto& text : schedules) {
-        list.push_back(std::make_shared<Schedule>(makeSchedule(text)));
-    }
-    return std::make_shared<const Task>("/usr/bin/true", "", std::move(list));
 }
 
 const ScheduleText kAt0800{.minutes = "0", .hours = "8"};
