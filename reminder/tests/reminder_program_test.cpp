@@ -325,18 +325,21 @@ std::string deviceVolume(const testsupport::TempHome& home) {
     return files::readFile(home.file(".local/state/bravik/device-volume"));
 }
 
+// Alarm A (volume 50, perhaps overriding the system volume) rings, then B (volume 75); they
+// end in either order.
+const struct {
+    const char* name;
+    const char* attributesA;
+    bool aEndsFirst;
+} kOverlappingAlarms[] = {
+    {"A ends first", " volume=\"50\"", true},
+    {"B ends first", " volume=\"50\"", false},
+    {"A overrides, A ends first", " volume=\"50\" sysoverride=\"true\"", true},
+    {"A overrides, B ends first", " volume=\"50\" sysoverride=\"true\"", false},
+};
+
 TEST_F(ReminderProgramTest, OverlappingAlarmsLeaveTheVolumeTheyFound) {
-    const struct {
-        const char* name;
-        const char* attributesA;
-        bool aEndsFirst;
-    } kCases[] = {
-        {"A ends first", " volume=\"50\"", true},
-        {"B ends first", " volume=\"50\"", false},
-        {"A overrides, A ends first", " volume=\"50\" sysoverride=\"true\"", true},
-        {"A overrides, B ends first", " volume=\"50\" sysoverride=\"true\"", false},
-    };
-    for (const auto& c : kCases) {
+    for (const auto& c : kOverlappingAlarms) {
         SCOPED_TRACE(c.name);
         m_home.write(".local/state/bravik/device-volume", "0xcccccccc\n");
         m_home.write("A.task", "<task><reminder sound=\"" + m_home.file("sounds/a.oga") + "\"" +
@@ -494,17 +497,7 @@ TEST_F(ReminderProgramTest, OverlappingAlarmsLeaveTheRealSinkAtTheVolumeTheyFoun
     }
     m_home.write("sounds/la.wav", sineWave(440, 2.0));
     m_home.write("sounds/mi.wav", sineWave(659, 2.0));
-    const struct {
-        const char* name;
-        const char* attributesA;
-        bool aEndsFirst;
-    } kCases[] = {
-        {"A ends first", " volume=\"50\"", true},
-        {"B ends first", " volume=\"50\"", false},
-        {"A overrides, A ends first", " volume=\"50\" sysoverride=\"true\"", true},
-        {"A overrides, B ends first", " volume=\"50\" sysoverride=\"true\"", false},
-    };
-    for (const auto& c : kCases) {
+    for (const auto& c : kOverlappingAlarms) {
         SCOPED_TRACE(c.name);
         server.setSinkVolume("80%");
         const std::string usersVolume = server.sinkVolume();
