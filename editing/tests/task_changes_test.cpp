@@ -15,6 +15,7 @@
 #include "common/settings.h"
 #include "platform/file_system.h"
 #include "resources/bravikmc_ids.h"
+#include "testsupport/tasks_folder_settings.h"
 #include "testsupport/temp_home.h"
 
 namespace bravik::editing {
@@ -22,21 +23,6 @@ namespace {
 
 using taskdoc::TaskState;
 using namespace resources::ids;
-
-// Only the tasks-folder value, as the settings store would give it.
-class FolderSettings : public settings::Reader {
-public:
-    std::optional<settings::Value> tasksFolder;
-
-    std::optional<settings::Value> read(settings::Hive hive, std::string_view key,
-                                        std::string_view name) const override {
-        if (hive == settings::Hive::LocalMachine && key == settings::kBravikKey &&
-            name == settings::kTasksFolder) {
-            return tasksFolder;
-        }
-        return std::nullopt;
-    }
-};
 
 // A file's name and its content, as a row sets the folder up and expects it afterwards.
 using Files = std::vector<std::pair<std::string, std::string>>;
@@ -95,7 +81,7 @@ protected:
     }
 
     testsupport::TempHome m_home;
-    FolderSettings m_settings;
+    testsupport::TasksFolderSettings m_settings;
     taskdoc::TaskStore m_store{m_settings};
     TaskChanges m_changes{m_store};
 };
@@ -264,7 +250,7 @@ TEST_F(TaskChangesTest, AFolderThatCannotBeWrittenIsReportedBeforeWriting) {
     const auto doc = documentRunning("/bin/new");
     // Beneath a plain file no tasks folder can be made, whoever runs the test (root included).
     m_home.write("plain", "x");
-    FolderSettings settings;
+    testsupport::TasksFolderSettings settings;
     settings.tasksFolder = settings::Value::string(m_home.file("plain/Tasks"));
     taskdoc::TaskStore store(settings);
     TaskChanges changes(store);

@@ -28,6 +28,7 @@
 #include "taskdoc/task_name.h"
 #include "testsupport/fault_code.h"
 #include "testsupport/strict_xml.h"
+#include "testsupport/tasks_folder_settings.h"
 #include "testsupport/temp_home.h"
 
 namespace bravik::taskdoc {
@@ -43,21 +44,6 @@ constexpr unsigned kBadTaskName = 273;      // "A task name can't contain '/'."
 constexpr unsigned kTaskNameWithNul = 274;  // "A task name can't contain a NUL character."
 // The templates folder's name as a German console gives it.
 constexpr std::string_view kTemplates = "Vorlagen";
-
-// Only the tasks-folder value, as the settings store would return it.
-class FakeSettings : public settings::Reader {
-public:
-    std::optional<settings::Value> tasksFolder;
-
-    std::optional<settings::Value> read(settings::Hive hive, std::string_view key,
-                                        std::string_view name) const override {
-        if (hive == settings::Hive::LocalMachine && key == settings::kBravikKey &&
-            name == settings::kTasksFolder) {
-            return tasksFolder;
-        }
-        return std::nullopt;
-    }
-};
 
 void writeFile(const std::string& path, const std::string& content) {
     std::ofstream(path, std::ios::binary) << content;
@@ -88,7 +74,7 @@ protected:
     std::vector<std::string> fileNames() { return sortedNames(folder()); }
 
     testsupport::TempHome m_home;
-    FakeSettings m_settings;
+    testsupport::TasksFolderSettings m_settings;
     TaskStore m_store{m_settings};
 };
 
@@ -512,7 +498,7 @@ TEST(TasksFolderTest, ComesFromTheSettingsOrTheApplicationDataFolder) {
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.label);
-        FakeSettings settings;
+        testsupport::TasksFolderSettings settings;
         settings.tasksFolder = c.value;
         TaskStore store(settings);
         EXPECT_EQ(store.tasksFolder(), c.expected);
@@ -525,7 +511,7 @@ TEST(TasksFolderTest, ComesFromTheSettingsOrTheApplicationDataFolder) {
 
 TEST(TasksFolderTest, EnsureCreatesTheLastComponentOnly) {
     testsupport::TempHome home;
-    FakeSettings settings;
+    testsupport::TasksFolderSettings settings;
     {
         TaskStore store(settings);
         store.ensureTasksFolder();
@@ -554,7 +540,7 @@ TEST(TasksFolderTest, StoreReadsTheSettingsStoreItIsGiven) {
 TEST(AlarmTemplateTest, LivesInTheTemplatesFolder) {
     testsupport::TempHome home;
     home.write(".config/user-dirs.dirs", "XDG_TEMPLATES_DIR=\"$HOME/Vorlagen\"\n");
-    FakeSettings settings;
+    testsupport::TasksFolderSettings settings;
     TaskStore store(settings);
     EXPECT_EQ(store.alarmTemplatePath(AccessMode::Reading, kTemplates),
               home.file("Vorlagen/alarm.tmpl"));
@@ -568,7 +554,7 @@ TEST(AlarmTemplateTest, LivesInTheTemplatesFolder) {
 TEST(AlarmTemplateTest, WritingCreatesAMissingTemplatesFolderEvenAfterReading) {
     testsupport::TempHome home;
     home.write(".config/user-dirs.dirs", "XDG_TEMPLATES_DIR=\"$HOME/Not/Yet/There\"\n");
-    FakeSettings settings;
+    testsupport::TasksFolderSettings settings;
     TaskStore store(settings);
     const std::string expected = home.file("Not/Yet/There/alarm.tmpl");
     EXPECT_EQ(store.alarmTemplatePath(AccessMode::Reading, kTemplates), expected);
@@ -582,7 +568,7 @@ TEST(AlarmTemplateTest, WritingCreatesAMissingTemplatesFolderEvenAfterReading) {
 
 TEST(AlarmTemplateTest, WithoutTemplatesFolderBothModesUseTheDocumentsFallback) {
     testsupport::TempHome home;
-    FakeSettings settings;
+    testsupport::TasksFolderSettings settings;
     const std::string expected = home.file("Documents/Templates/alarm.tmpl");
     {
         // Reading creates nothing.
@@ -609,7 +595,7 @@ TEST(AlarmTemplateTest, FallbackPathLongerThan260UnitsIsRefused) {
     testsupport::TempHome home;
     const std::string documents = home.file(std::string(240, 'd'));
     home.write(".config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"" + documents + "\"\n");
-    FakeSettings settings;
+    testsupport::TasksFolderSettings settings;
     TaskStore store(settings);
     EXPECT_EQ(store.alarmTemplatePath(AccessMode::Reading, kTemplates), std::nullopt);
     EXPECT_EQ(
@@ -623,7 +609,7 @@ TEST(AlarmTemplateTest, FallbackPathLongerThan260UnitsIsRefused) {
 // wrote to "Vorlagen" is still found.
 TEST(AlarmTemplateTest, TheTemplateIsFoundWhenTheLanguageChanges) {
     testsupport::TempHome home;
-    FakeSettings settings;
+    testsupport::TasksFolderSettings settings;
     {
         TaskStore english(settings);
         const auto path = english.alarmTemplatePath(AccessMode::Writing, "Templates");
